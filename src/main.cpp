@@ -1,0 +1,58 @@
+// Particle fire: an 800x600 palette window, a burst of particles that fall
+// and bounce, and a fade that turns their dots into fire trails.
+// Enter throws a new burst from a random point, Escape quits.
+
+#include <allegro.h>
+#include <ctime>
+
+#include "effect/fondu.h"
+#include "effect/particules.h"
+#include "hasard.h"
+#include "palette.h"
+
+BITMAP *page;
+
+// Text mode first, or the message may be hidden behind the window.
+static int erreur(const char *message)
+{
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("%s", message);
+    return 1;
+}
+
+int main()
+{
+    // With no display at all, every later library call would crash.
+    if (allegro_init() != 0) {
+        allegro_message("Erreur initialisation graphique\n");
+        return 1;
+    }
+    install_keyboard();
+    hasard_graine((unsigned)time(nullptr));
+
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) != 0)
+        return erreur("Erreur initialisation graphique\n");
+    palette();
+
+    page = create_bitmap(800, 600);
+    if (!page)
+        return erreur("Erreur allocation page\n");
+    clear_bitmap(page);
+
+    init_explosion(400, 300);
+
+    // Unthrottled: Escape is read at the bottom, so one frame always shows.
+    do {
+        if (key[KEY_ENTER]) {
+            int ligne = hasard() % 600;
+            int colonne = hasard() % 800;
+            init_explosion(colonne, ligne);
+        }
+        bouge_vecteurs(page);
+        efface_progressif(page);
+        blit(page, screen, 0, 0, 0, 0, 800, 600);
+    } while (!key[KEY_ESC]);
+
+    return 0;
+}
+END_OF_MAIN()
