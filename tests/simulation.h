@@ -1,0 +1,16 @@
+// The demo's frames without a window: the same start-up draws and the same
+// loop body, so a seed gives the page the real program shows.
+#pragma once
+
+#include <allegro.h>
+#include <cstdint>
+
+// Seeds, builds the palette, clears a new page and throws the centre burst,
+// as the program does before its first frame. The caller destroys the page.
+BITMAP *demarre(unsigned graine);
+
+// One frame on the page; entree says whether Enter is down.
+void image(BITMAP *page, bool entree);
+
+// FNV-1a of the 800x600 bytes.
+uint64_t empreinte(BITMAP *page);
