@@ -1,0 +1,144 @@
+/* Preloaded into the unchanged demo by the window tests, to pin or break
+ * what cannot be reached from outside. Each behaviour is off unless its
+ * variable is set:
+ *   FEU_CALE_TEMPS=N    time() returns N, so the seed is known
+ *   FEU_CALE_GFX=1      set_gfx_mode fails for every driver but GFX_TEXT
+ *   FEU_CALE_PAGE=1     create_bitmap fails when the program itself calls it
+ *   FEU_CALE_FIGE=N     after the Nth blit to the screen, stop for good
+ *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F
+ */
+#define _GNU_SOURCE
+#include <allegro.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+static long entier(const char *nom, long defaut)
+{
+    const char *v = getenv(nom);
+    return v && *v ? atol(v) : defaut;
+}
+
+static void journal(const char *format, ...)
+{
+    const char *nom = getenv("FEU_CALE_JOURNAL");
+    if (!nom)
+        return;
+    FILE *f = fopen(nom, "a");
+    if (!f)
+        return;
+    va_list args;
+    va_start(args, format);
+    vfprintf(f, format, args);
+    va_end(args);
+    fputc('\n', f);
+    fclose(f);
+}
+
+static void *suivant(const char *nom)
+{
+    void *f = dlsym(RTLD_NEXT, nom);
+    if (!f)
+        abort();
+    return f;
+}
+
+time_t time(time_t *t)
+{
+    static time_t (*vrai)(time_t *);
+    long fixe = entier("FEU_CALE_TEMPS", -1);
+    if (fixe >= 0) {
+        if (t)
+            *t = fixe;
+        return fixe;
+    }
+    if (!vrai)
+        vrai = (time_t (*)(time_t *))suivant("time");
+    return vrai(t);
+}
+
+int set_gfx_mode(int card, int w, int h, int v_w, int v_h)
+{
+    static int (*vrai)(int, int, int, int, int);
+    if (!vrai)
+        vrai = (int (*)(int, int, int, int, int))suivant("set_gfx_mode");
+    int r = (entier("FEU_CALE_GFX", 0) && card != GFX_TEXT) ? -1 : vrai(card, w, h, v_w, v_h);
+    journal("set_gfx_mode %s %d %d %d %d -> %d",
+            card == GFX_TEXT ? "GFX_TEXT"
+            : card == GFX_AUTODETECT_WINDOWED ? "GFX_AUTODETECT_WINDOWED" : "autre",
+            w, h, v_w, v_h, r);
+    return r;
+}
+
+/* Is this code address inside the main executable? It is always the first
+ * object dl_iterate_phdr reports. */
+struct cherche {
+    uintptr_t adresse;
+    int trouve;
+};
+
+static int rappel(struct dl_phdr_info *info, size_t taille, void *donnees)
+{
+    struct cherche *c = donnees;
+    (void)taille;
+    for (int i = 0; i < info->dlpi_phnum; i++) {
+        const ElfW(Phdr) *ph = &info->dlpi_phdr[i];
+        uintptr_t debut = info->dlpi_addr + ph->p_vaddr;
+        if (ph->p_type == PT_LOAD && c->adresse >= debut && c->adresse < debut + ph->p_memsz)
+            c->trouve = 1;
+    }
+    return 1;
+}
+
+static int dans_programme(const void *adresse)
+{
+    struct cherche c = {(uintptr_t)adresse, 0};
+    dl_iterate_phdr(rappel, &c);
+    return c.trouve;
+}
+
+void set_palette(AL_CONST PALETTE p)
+{
+    static void (*vrai)(AL_CONST PALETTE);
+    if (!vrai)
+        vrai = (void (*)(AL_CONST PALETTE))suivant("set_palette");
+    if (dans_programme(__builtin_return_address(0)))
+        journal("set_palette");
+    vrai(p);
+}
+
+BITMAP *create_bitmap(int width, int height)
+{
+    static BITMAP *(*vrai)(int, int);
+    if (!vrai)
+        vrai = (BITMAP * (*)(int, int)) suivant("create_bitmap");
+    if (!dans_programme(__builtin_return_address(0)))
+        return vrai(width, height);
+    BITMAP *b = entier("FEU_CALE_PAGE", 0) ? NULL : vrai(width, height);
+    journal("create_bitmap %d %d -> %s", width, height, b ? "ok" : "NULL");
+    return b;
+}
+
+void blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
+          int dest_y, int width, int height)
+{
+    static void (*vrai)(BITMAP *, BITMAP *, int, int, int, int, int, int);
+    static long images;
+    if (!vrai)
+        vrai = (void (*)(BITMAP *, BITMAP *, int, int, int, int, int, int))suivant("blit");
+    vrai(source, dest, source_x, source_y, dest_x, dest_y, width, height);
+    if (dest != screen)
+        return;
+    if (++images == 1)
+        journal("blit screen %d %d %d %d %d %d", source_x, source_y, dest_x, dest_y, width, height);
+    if (images == entier("FEU_CALE_FIGE", -1)) {
+        journal("fige %ld", images);
+        for (;;)
+            pause();
+    }
+}

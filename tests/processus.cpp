@@ -1,0 +1,103 @@
+#include "processus.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+static std::string nom_de(const std::string &entree)
+{
+    return entree.substr(0, entree.find('='));
+}
+
+pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter,
+            const std::vector<std::string> &retirer, const std::string &sortie)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++) {
+        std::string nom = nom_de(*e);
+        bool garde = true;
+        for (const std::string &r : retirer)
+            garde = garde && r != nom;
+        for (const std::string &a : ajouter)
+            garde = garde && nom_de(a) != nom;
+        if (garde)
+            env.push_back(*e);
+    }
+    env.insert(env.end(), ajouter.begin(), ajouter.end());
+
+    std::vector<char *> cargv, cenv;
+    for (const std::string &a : argv)
+        cargv.push_back(const_cast<char *>(a.c_str()));
+    cargv.push_back(nullptr);
+    for (const std::string &e : env)
+        cenv.push_back(const_cast<char *>(e.c_str()));
+    cenv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!sortie.empty()) {
+            int fd = open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        int nul = open("/dev/null", O_RDONLY);
+        dup2(nul, 0);
+        execvpe(cargv[0], cargv.data(), cenv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int attend(pid_t pid, double secondes)
+{
+    auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
+    for (;;) {
+        int statut;
+        pid_t r = waitpid(pid, &statut, WNOHANG);
+        if (r == pid)
+            return statut;
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() > fin)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void tue(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    if (kill(pid, SIGKILL) == 0)
+        waitpid(pid, nullptr, 0);
+}
+
+int execute(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter,
+            double secondes)
+{
+    pid_t pid = lance(argv, ajouter);
+    int statut = attend(pid, secondes);
+    if (statut == -1) {
+        tue(pid);
+        return -1;
+    }
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+std::string lit_fichier(const std::string &nom)
+{
+    std::ifstream f(nom, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}

@@ -1,0 +1,364 @@
+// The real demo in a real X server: Xvfb, keys as XTest events through
+// xdotool, pictures read back from the window, exit statuses of the process.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "allegro_sans_ecran.h"
+#include "palette.h"
+#include "processus.h"
+#include "simulation.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string MESSAGE = "Erreur initialisation graphique\n";
+
+// One screenshot of the window, as 0xRRGGBB per pixel.
+struct Image {
+    int largeur = 0, hauteur = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int ligne, int colonne) const { return pixels[ligne * largeur + colonne]; }
+};
+
+class Fenetre : public ::testing::Test {
+protected:
+    static pid_t xvfb;
+    static std::string affichage;
+    static Display *dpy;
+
+    pid_t demo = 0;
+    std::string dossier;  // this test's files
+
+    static void SetUpTestSuite()
+    {
+        int tube[2];
+        ASSERT_EQ(pipe(tube), 0);
+        fcntl(tube[0], F_SETFD, FD_CLOEXEC);
+        xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "800x600x24",
+                      "-nolisten", "tcp", "-noreset"},
+                     {}, {}, "/tmp/feu-xvfb.log");
+        close(tube[1]);
+        pollfd p{tube[0], POLLIN, 0};
+        std::string numero;
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(tube[0], &c, 1) == 1 && c != '\n')
+            numero += c;
+        close(tube[0]);
+        ASSERT_FALSE(numero.empty()) << "Xvfb gave no display number";
+        affichage = ":" + numero;
+        dpy = XOpenDisplay(affichage.c_str());
+        ASSERT_NE(dpy, nullptr);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+        dpy = nullptr;
+        tue(xvfb);
+        xvfb = 0;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(dpy, nullptr);
+        char modele[] = "/tmp/feu-test-XXXXXX";
+        ASSERT_NE(mkdtemp(modele), nullptr);
+        dossier = modele;
+    }
+
+    void TearDown() override
+    {
+        tue(demo);
+        demo = 0;
+        // The next test must not find this window.
+        auto fin = std::chrono::steady_clock::now() + 5s;
+        while (fenetre() && std::chrono::steady_clock::now() < fin)
+            std::this_thread::sleep_for(10ms);
+        execute({"rm", "-rf", dossier});
+    }
+
+    // A fresh start for the next case of a table.
+    void recommence()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    // Starts the demo on our display, with the stand-in xmessage first in
+    // PATH and the interposer preloaded when cale is true.
+    void demarre_demo(std::vector<std::string> env, bool cale = false)
+    {
+        env.push_back("DISPLAY=" + affichage);
+        env.push_back(std::string("PATH=") + FEU_FAUX + ":" + getenv("PATH"));
+        env.push_back("FEU_XMESSAGE_JOURNAL=" + dossier + "/xmessage");
+        if (cale) {
+            env.push_back(std::string("LD_PRELOAD=") + FEU_CALE);
+            env.push_back("FEU_CALE_JOURNAL=" + dossier + "/journal");
+        }
+        demo = lance({FEU_EXE}, env, {}, dossier + "/sortie");
+    }
+
+    // Waits for the demo to end; returns its exit code, or -1.
+    int fin_demo(double secondes)
+    {
+        int statut = attend(demo, secondes);
+        if (statut == -1)
+            return -1;
+        demo = 0;
+        return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    }
+
+    // The demo's window: the only top-level window, there being no window
+    // manager. 0 while there is none.
+    static Window fenetre()
+    {
+        Window racine, parent, *enfants = nullptr;
+        unsigned n = 0;
+        Window trouvee = 0;
+        XSync(dpy, False);
+        if (XQueryTree(dpy, DefaultRootWindow(dpy), &racine, &parent, &enfants, &n)) {
+            for (unsigned i = 0; i < n; i++) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(dpy, enfants[i], &a) && a.map_state == IsViewable)
+                    trouvee = enfants[i];
+            }
+            XFree(enfants);
+        }
+        return trouvee;
+    }
+
+    Window attend_fenetre()
+    {
+        auto fin = std::chrono::steady_clock::now() + 10s;
+        Window w = 0;
+        while (!(w = fenetre()) && std::chrono::steady_clock::now() < fin)
+            std::this_thread::sleep_for(10ms);
+        return w;
+    }
+
+    static Image capture(Window w)
+    {
+        Image im;
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy, w, &a);
+        XImage *x = XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!x)
+            return im;
+        im.largeur = a.width;
+        im.hauteur = a.height;
+        for (int i = 0; i < a.height; i++)
+            for (int j = 0; j < a.width; j++) {
+                unsigned long p = XGetPixel(x, j, i);
+                uint32_t r = (p & x->red_mask) >> __builtin_ctzl(x->red_mask);
+                uint32_t g = (p & x->green_mask) >> __builtin_ctzl(x->green_mask);
+                uint32_t b = (p & x->blue_mask) >> __builtin_ctzl(x->blue_mask);
+                im.pixels.push_back(r << 16 | g << 8 | b);
+            }
+        XDestroyImage(x);
+        return im;
+    }
+
+    // Holds a key for a while, as a person would: a tap shorter than a
+    // frame could be missed.
+    void appuie(const std::string &touche, std::chrono::milliseconds duree = 300ms)
+    {
+        std::vector<std::string> env = {"DISPLAY=" + affichage};
+        ASSERT_EQ(execute({"xdotool", "keydown", touche}, env), 0);
+        std::this_thread::sleep_for(duree);
+        ASSERT_EQ(execute({"xdotool", "keyup", touche}, env), 0);
+    }
+
+    void quitte()
+    {
+        appuie("Escape");
+        EXPECT_EQ(fin_demo(5), 0);
+    }
+
+    std::string fichier(const std::string &nom) { return lit_fichier(dossier + "/" + nom); }
+};
+
+pid_t Fenetre::xvfb = 0;
+std::string Fenetre::affichage;
+Display *Fenetre::dpy = nullptr;
+
+int allumes(const Image &im, int ligne_de, int ligne_a)
+{
+    int n = 0;
+    for (int i = ligne_de; i < ligne_a; i++)
+        for (int j = 0; j < im.largeur; j++)
+            n += im.at(i, j) != 0;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Fenetre, OpensAnEightHundredBySixHundredWindowAndEscapeEndsWithZero)
+{
+    demarre_demo({});
+    Window w = attend_fenetre();
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+    EXPECT_EQ(a.width, 800);
+    EXPECT_EQ(a.height, 600);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(attend(demo, 0), -1) << "the demo ended by itself";
+    quitte();
+}
+
+// With the clock pinned the seed is known, and with the demo stopped after
+// its Nth frame the window must show exactly the page a headless run of the
+// same frames gives, every pixel in its palette colour.
+TEST_F(Fenetre, ShowsExactlyTheFramesOfAHeadlessRun)
+{
+    const long temps = 1765000000;
+    // How far the burst can have gone: up, down, sideways, and its size.
+    struct Cas { int images, haut, bas, cote, chauds_min; };
+    for (const Cas &cas : {Cas{1, 5, 5, 5, 20}, Cas{40, 40, 180, 110, 500}}) {
+        const int images = cas.images;
+        SCOPED_TRACE("after " + std::to_string(images) + " frames");
+        demarre_demo({"FEU_CALE_TEMPS=" + std::to_string(temps),
+                      "FEU_CALE_FIGE=" + std::to_string(images)},
+                     true);
+        Window w = attend_fenetre();
+        ASSERT_NE(w, 0u);
+
+        BITMAP *page = demarre((unsigned)temps);
+        for (int f = 0; f < images; f++)
+            image(page, false);
+        // Allegro widens 6-bit components to 8 bits through this table.
+        auto couleur = [](int indice) {
+            const RGB &c = pal[indice];
+            return (uint32_t)(_rgb_scale_6[c.r] << 16 | _rgb_scale_6[c.g] << 8 | _rgb_scale_6[c.b]);
+        };
+
+        // The window fills in once the frozen frame has been flushed.
+        int differents = -1;
+        Image im;
+        auto fin = std::chrono::steady_clock::now() + 5s;
+        while (differents != 0 && std::chrono::steady_clock::now() < fin) {
+            std::this_thread::sleep_for(50ms);
+            im = capture(w);
+            ASSERT_EQ(im.largeur, 800);
+            ASSERT_EQ(im.hauteur, 600);
+            differents = 0;
+            for (int i = 0; i < 600; i++)
+                for (int j = 0; j < 800; j++)
+                    differents += im.at(i, j) != couleur(page->line[i][j]);
+        }
+        EXPECT_EQ(differents, 0);
+
+        // Fire colours around the burst and black everywhere else.
+        int chauds = 0, loin = 0;
+        for (int i = 0; i < 600; i++)
+            for (int j = 0; j < 800; j++) {
+                if (!im.at(i, j))
+                    continue;
+                if (i < 300 - cas.haut || i > 300 + cas.bas || std::abs(j - 400) > cas.cote)
+                    loin++;
+                else
+                    chauds += (im.at(i, j) & 0x00ff00) != 0;
+            }
+        EXPECT_EQ(loin, 0);
+        EXPECT_GT(chauds, cas.chauds_min);
+        EXPECT_NE(fichier("journal").find("fige " + std::to_string(images)), std::string::npos);
+        destroy_bitmap(page);
+        tue(demo);
+        demo = 0;
+        auto fin_fenetre = std::chrono::steady_clock::now() + 5s;
+        while (fenetre() && std::chrono::steady_clock::now() < fin_fenetre)
+            std::this_thread::sleep_for(10ms);
+    }
+}
+
+// Particles from the centre never rise above row 267, so heat higher up can
+// only come from bursts thrown elsewhere. The keypad's Enter is another key.
+TEST_F(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
+{
+    struct Cas { const char *touche; bool ailleurs; };
+    for (const Cas &cas : {Cas{"Return", true}, Cas{"KP_Enter", false}}) {
+        SCOPED_TRACE(cas.touche);
+        demarre_demo({});
+        Window w = attend_fenetre();
+        ASSERT_NE(w, 0u);
+        std::this_thread::sleep_for(300ms);
+        std::vector<std::string> env = {"DISPLAY=" + affichage};
+        ASSERT_EQ(execute({"xdotool", "keydown", cas.touche}, env), 0);
+        std::this_thread::sleep_for(400ms);
+        Image im = capture(w);
+        ASSERT_EQ(execute({"xdotool", "keyup", cas.touche}, env), 0);
+
+        int hauts = allumes(im, 0, 250);
+        if (cas.ailleurs)
+            EXPECT_GT(hauts, 0);
+        else
+            EXPECT_EQ(hauts, 0);
+        EXPECT_GT(allumes(im, 250, 600), 0);
+        // Nothing is ever plotted there, and the fade never writes there.
+        for (int i = 0; i < 600; i++)
+            for (int j : {0, 799})
+                ASSERT_EQ(im.at(i, j), 0u) << i << "," << j;
+        for (int i : {0, 599})
+            for (int j = 0; j < 800; j++)
+                ASSERT_EQ(im.at(i, j), 0u) << i << "," << j;
+        quitte();
+        recommence();
+    }
+}
+
+// With no display at all the library cannot start; the message then goes
+// to standard output.
+TEST_F(Fenetre, NoDisplayGivesTheMessageAndStatusOne)
+{
+    demo = lance({FEU_EXE}, {}, {"DISPLAY", "WAYLAND_DISPLAY"}, dossier + "/sortie");
+    EXPECT_EQ(fin_demo(10), 1);
+    EXPECT_EQ(fichier("sortie"), MESSAGE);
+}
+
+struct Echec {
+    const char *variable;
+    const char *message;
+    const char *journal;  // the program's calls, in order
+};
+
+// The mode or the page cannot be had: back to text mode, one message in
+// xmessage, status 1, and no frame.
+TEST_F(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
+{
+    const Echec cas[] = {
+        {"FEU_CALE_GFX=1", "Erreur initialisation graphique\n",
+         "set_gfx_mode GFX_AUTODETECT_WINDOWED 800 600 0 0 -> -1\n"
+         "set_gfx_mode GFX_TEXT 0 0 0 0 -> 0\n"},
+        {"FEU_CALE_PAGE=1", "Erreur allocation page\n",
+         "set_gfx_mode GFX_AUTODETECT_WINDOWED 800 600 0 0 -> 0\n"
+         "set_palette\n"
+         "create_bitmap 800 600 -> NULL\n"
+         "set_gfx_mode GFX_TEXT 0 0 0 0 -> 0\n"},
+    };
+    for (const Echec &c : cas) {
+        SCOPED_TRACE(c.variable);
+        demarre_demo({c.variable}, true);
+        EXPECT_EQ(fin_demo(10), 1);
+        EXPECT_EQ(fichier("journal"), c.journal);
+        // The stand-in writes the text, then its end mark: the text ends with
+        // a line break.
+        std::string xmessage = fichier("xmessage");
+        std::string fin = std::string(c.message) + "\n--fin--\n";
+        ASSERT_GE(xmessage.size(), fin.size());
+        EXPECT_EQ(xmessage.substr(xmessage.size() - fin.size()), fin);
+        EXPECT_EQ(xmessage.find("--fin--"), xmessage.size() - 8) << "shown more than once";
+        recommence();
+    }
+}
