@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs the Debian packages that are missing: those to build and run the
+# demo, and with --tests those of the test suite too.
+set -eu
+
+paquets="cmake g++ make pkg-config liballegro4-dev"
+if [ "${1:-}" = "--tests" ]; then
+    paquets="$paquets libgtest-dev libx11-dev xvfb xdotool"
+fi
+
+manquants=""
+for p in $paquets; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+        manquants="$manquants $p"
+done
+[ -z "$manquants" ] && exit 0
+
+echo "Installing:$manquants"
+root=""
+[ "$(id -u)" -eq 0 ] || root="sudo"
+$root apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $root apt-get install -y --no-install-recommends $manquants

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds the demo and every test, then runs them all: unit tests headless,
+# window tests in an Xvfb server of their own.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/dependances.sh --tests
+cmake -S . -B build/tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEU_TESTS=ON
+cmake --build build/tests -j"$(nproc)"
+ctest --test-dir build/tests --output-on-failure
