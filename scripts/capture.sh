@@ -1,0 +1,40 @@
+#!/bin/sh
+# Takes the README's picture: the real demo window under Xvfb, stopped at a
+# chosen frame of a pinned seed so that the picture can be made again.
+# Usage: scripts/capture.sh [frame] [out.png]
+set -eu
+cd "$(dirname "$0")/.."
+image="${1:-90}"
+sortie="${2:-docs/capture.png}"
+
+sh scripts/dependances.sh --tests
+command -v import >/dev/null || {
+    root=""; [ "$(id -u)" -eq 0 ] || root="sudo"
+    $root apt-get update && DEBIAN_FRONTEND=noninteractive $root apt-get install -y --no-install-recommends imagemagick
+}
+cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
+cmake --build build/tests -j"$(nproc)" --target feu cale >/dev/null
+
+tmp=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/affichage" 2>/dev/null &
+xvfb=$!
+demo=""
+fin() {
+    if [ -n "$demo" ]; then kill "$demo" 2>/dev/null; wait "$demo" 2>/dev/null || true; fi
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap fin EXIT
+for _ in $(seq 100); do [ -s "$tmp/affichage" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$tmp/affichage")"
+
+FEU_CALE_TEMPS=1765000000 FEU_CALE_FIGE="$image" FEU_CALE_JOURNAL="$tmp/journal" \
+    LD_PRELOAD="$PWD/build/tests/tests/libcale.so" build/tests/feu >/dev/null 2>&1 &
+demo=$!
+for _ in $(seq 100); do grep -q fige "$tmp/journal" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
+mkdir -p "$(dirname "$sortie")"
+import -window root "$sortie"
+echo "$sortie: frame $image"
+fin
+trap - EXIT
