@@ -7,6 +7,7 @@
 #include <fstream>
 #include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +45,8 @@ pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string>
 
     pid_t pid = fork();
     if (pid == 0) {
+        // Dies with the test, even if the test itself is killed.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (!sortie.empty()) {
             int fd = open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);

@@ -47,7 +47,7 @@ protected:
         fcntl(tube[0], F_SETFD, FD_CLOEXEC);
         xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "800x600x24",
                       "-nolisten", "tcp", "-noreset"},
-                     {}, {}, "/tmp/feu-xvfb.log");
+                     {}, {}, "/tmp/feu-xvfb-" + std::to_string(getpid()) + ".log");
         close(tube[1]);
         pollfd p{tube[0], POLLIN, 0};
         std::string numero;
@@ -275,11 +275,7 @@ TEST_F(Fenetre, ShowsExactlyTheFramesOfAHeadlessRun)
         EXPECT_GT(chauds, cas.chauds_min);
         EXPECT_NE(fichier("journal").find("fige " + std::to_string(images)), std::string::npos);
         destroy_bitmap(page);
-        tue(demo);
-        demo = 0;
-        auto fin_fenetre = std::chrono::steady_clock::now() + 5s;
-        while (fenetre() && std::chrono::steady_clock::now() < fin_fenetre)
-            std::this_thread::sleep_for(10ms);
+        recommence();
     }
 }
 
