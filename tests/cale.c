@@ -4,17 +4,23 @@
  *   FEU_CALE_TEMPS=N    time() returns N, so the seed is known
  *   FEU_CALE_GFX=1      set_gfx_mode fails for every driver but GFX_TEXT
  *   FEU_CALE_PAGE=1     create_bitmap fails when the program itself calls it
- *   FEU_CALE_FIGE=N     after the Nth blit to the screen, stop for good
- *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F
+ *   FEU_CALE_FIGE=N,M   after the Nth (and the Mth...) blit to the screen,
+ *                       stop until SIGUSR1; meanwhile the library's own
+ *                       thread keeps the window and the key table current
+ *   FEU_CALE_EMPREINTE=1  log a fingerprint of every page blitted
+ *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F,
+ *                       and at exit the number of frames shown
  */
 #define _GNU_SOURCE
 #include <allegro.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -62,9 +68,13 @@ time_t time(time_t *t)
     return vrai(t);
 }
 
+/* Set in the demo only: xmessage's shell inherits this preload too. */
+static int demo;
+
 int set_gfx_mode(int card, int w, int h, int v_w, int v_h)
 {
     static int (*vrai)(int, int, int, int, int);
+    demo = 1;
     if (!vrai)
         vrai = (int (*)(int, int, int, int, int))suivant("set_gfx_mode");
     int r = (entier("FEU_CALE_GFX", 0) && card != GFX_TEXT) ? -1 : vrai(card, w, h, v_w, v_h);
@@ -124,21 +134,64 @@ BITMAP *create_bitmap(int width, int height)
     return b;
 }
 
+static long images;
+static volatile sig_atomic_t reprise;
+
+static void reprends(int signal)
+{
+    (void)signal;
+    reprise = 1;
+}
+
+/* Is frame n one of FEU_CALE_FIGE's comma-separated numbers? */
+static int a_figer(long n)
+{
+    const char *v = getenv("FEU_CALE_FIGE");
+    while (v && *v) {
+        char *fin;
+        if (strtol(v, &fin, 10) == n)
+            return 1;
+        v = *fin == ',' ? fin + 1 : NULL;
+    }
+    return 0;
+}
+
+static unsigned long long empreinte(BITMAP *page)
+{
+    unsigned long long h = 14695981039346656037ull;
+    for (int i = 0; i < page->h; i++)
+        for (int j = 0; j < page->w; j++) {
+            h ^= page->line[i][j];
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
 void blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
           int dest_y, int width, int height)
 {
     static void (*vrai)(BITMAP *, BITMAP *, int, int, int, int, int, int);
-    static long images;
-    if (!vrai)
+    if (!vrai) {
         vrai = (void (*)(BITMAP *, BITMAP *, int, int, int, int, int, int))suivant("blit");
+        signal(SIGUSR1, reprends);
+    }
     vrai(source, dest, source_x, source_y, dest_x, dest_y, width, height);
     if (dest != screen)
         return;
     if (++images == 1)
         journal("blit screen %d %d %d %d %d %d", source_x, source_y, dest_x, dest_y, width, height);
-    if (images == entier("FEU_CALE_FIGE", -1)) {
+    if (entier("FEU_CALE_EMPREINTE", 0))
+        journal("image %ld %016llx", images, empreinte(source));
+    if (a_figer(images)) {
+        reprise = 0;
         journal("fige %ld", images);
-        for (;;)
+        while (!reprise)
             pause();
     }
+}
+
+__attribute__((destructor)) static void bilan(void)
+{
+    if (demo)
+        journal("images %ld", images);
 }

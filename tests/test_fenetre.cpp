@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +24,20 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string MESSAGE = "Erreur initialisation graphique\n";
+
+// The clock the interposer gives the demo, hence its seed.
+const long GRAINE = 1765000000;
+const std::string TEMPS = "FEU_CALE_TEMPS=" + std::to_string(GRAINE);
+
+// The page the demo shows after so many frames from GRAINE, Enter down from
+// frame entree_de on (counted from 0). The caller destroys it.
+BITMAP *simule(int images, int entree_de = 1 << 30)
+{
+    BITMAP *page = demarre((unsigned)GRAINE);
+    for (int f = 0; f < images; f++)
+        image(page, f >= entree_de);
+    return page;
+}
 
 // One screenshot of the window, as 0xRRGGBB per pixel.
 struct Image {
@@ -172,12 +187,53 @@ protected:
 
     // Holds a key for a while, as a person would: a tap shorter than a
     // frame could be missed.
-    void appuie(const std::string &touche, std::chrono::milliseconds duree = 300ms)
+    void appuie(const std::string &nom, std::chrono::milliseconds duree = 300ms)
     {
-        std::vector<std::string> env = {"DISPLAY=" + affichage};
-        ASSERT_EQ(execute({"xdotool", "keydown", touche}, env), 0);
+        touche(nom, true);
         std::this_thread::sleep_for(duree);
-        ASSERT_EQ(execute({"xdotool", "keyup", touche}, env), 0);
+        touche(nom, false);
+    }
+
+    // Presses or releases a key, as a real X key event.
+    void touche(const std::string &nom, bool bas)
+    {
+        ASSERT_EQ(execute({"xdotool", bas ? "keydown" : "keyup", nom}, {"DISPLAY=" + affichage}), 0);
+    }
+
+    // Waits for the interposer's journal to hold this line.
+    bool attend_ligne(const std::string &ligne, std::chrono::seconds delai = 10s)
+    {
+        auto fin = std::chrono::steady_clock::now() + delai;
+        while (std::chrono::steady_clock::now() < fin) {
+            if (fichier("journal").find(ligne + "\n") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    // Pixels of the window that differ from the page in its palette colours.
+    // The frame may still be on its way to the server: look again for a while.
+    static int ecarts(Window w, BITMAP *page, Image &im)
+    {
+        // Allegro widens 6-bit components to 8 bits through this table.
+        auto couleur = [](int indice) {
+            const RGB &c = pal[indice];
+            return (uint32_t)(_rgb_scale_6[c.r] << 16 | _rgb_scale_6[c.g] << 8 | _rgb_scale_6[c.b]);
+        };
+        int differents = -1;
+        auto fin = std::chrono::steady_clock::now() + 5s;
+        while (differents != 0 && std::chrono::steady_clock::now() < fin) {
+            std::this_thread::sleep_for(50ms);
+            im = capture(w);
+            if (im.largeur != 800 || im.hauteur != 600)
+                return -1;
+            differents = 0;
+            for (int i = 0; i < 600; i++)
+                for (int j = 0; j < 800; j++)
+                    differents += im.at(i, j) != couleur(page->line[i][j]);
+        }
+        return differents;
     }
 
     void quitte()
@@ -223,42 +279,19 @@ TEST_F(Fenetre, OpensAnEightHundredBySixHundredWindowAndEscapeEndsWithZero)
 // same frames gives, every pixel in its palette colour.
 TEST_F(Fenetre, ShowsExactlyTheFramesOfAHeadlessRun)
 {
-    const long temps = 1765000000;
     // How far the burst can have gone: up, down, sideways, and its size.
     struct Cas { int images, haut, bas, cote, chauds_min; };
     for (const Cas &cas : {Cas{1, 5, 5, 5, 20}, Cas{40, 40, 180, 110, 500}}) {
-        const int images = cas.images;
-        SCOPED_TRACE("after " + std::to_string(images) + " frames");
-        demarre_demo({"FEU_CALE_TEMPS=" + std::to_string(temps),
-                      "FEU_CALE_FIGE=" + std::to_string(images)},
-                     true);
+        SCOPED_TRACE("after " + std::to_string(cas.images) + " frames");
+        demarre_demo({TEMPS, "FEU_CALE_FIGE=" + std::to_string(cas.images)}, true);
         Window w = attend_fenetre();
         ASSERT_NE(w, 0u);
+        ASSERT_TRUE(attend_ligne("fige " + std::to_string(cas.images)));
 
-        BITMAP *page = demarre((unsigned)temps);
-        for (int f = 0; f < images; f++)
-            image(page, false);
-        // Allegro widens 6-bit components to 8 bits through this table.
-        auto couleur = [](int indice) {
-            const RGB &c = pal[indice];
-            return (uint32_t)(_rgb_scale_6[c.r] << 16 | _rgb_scale_6[c.g] << 8 | _rgb_scale_6[c.b]);
-        };
-
-        // The window fills in once the frozen frame has been flushed.
-        int differents = -1;
+        BITMAP *page = simule(cas.images);
         Image im;
-        auto fin = std::chrono::steady_clock::now() + 5s;
-        while (differents != 0 && std::chrono::steady_clock::now() < fin) {
-            std::this_thread::sleep_for(50ms);
-            im = capture(w);
-            ASSERT_EQ(im.largeur, 800);
-            ASSERT_EQ(im.hauteur, 600);
-            differents = 0;
-            for (int i = 0; i < 600; i++)
-                for (int j = 0; j < 800; j++)
-                    differents += im.at(i, j) != couleur(page->line[i][j]);
-        }
-        EXPECT_EQ(differents, 0);
+        EXPECT_EQ(ecarts(w, page, im), 0);
+        destroy_bitmap(page);
 
         // Fire colours around the burst and black everywhere else.
         int chauds = 0, loin = 0;
@@ -273,7 +306,74 @@ TEST_F(Fenetre, ShowsExactlyTheFramesOfAHeadlessRun)
             }
         EXPECT_EQ(loin, 0);
         EXPECT_GT(chauds, cas.chauds_min);
-        EXPECT_NE(fichier("journal").find("fige " + std::to_string(images)), std::string::npos);
+        recommence();
+    }
+}
+
+// Stopped after frame 10, the key goes down; frames 11 to 15 then run with
+// the key table showing it. Enter must throw a burst at the top of each of
+// them, drawing the row before the column; the keypad's Enter nothing.
+TEST_F(Fenetre, HeldEnterThrowsABurstAtTheTopOfEveryFrame)
+{
+    struct Cas { const char *touche; bool burst; };
+    for (const Cas &cas : {Cas{"Return", true}, Cas{"KP_Enter", false}}) {
+        SCOPED_TRACE(cas.touche);
+        demarre_demo({TEMPS, "FEU_CALE_FIGE=10,15"}, true);
+        Window w = attend_fenetre();
+        ASSERT_NE(w, 0u);
+        ASSERT_TRUE(attend_ligne("fige 10"));
+        touche(cas.touche, true);
+        std::this_thread::sleep_for(300ms);  // for the library's thread to see it
+        kill(demo, SIGUSR1);
+        ASSERT_TRUE(attend_ligne("fige 15"));
+
+        BITMAP *page = simule(15, cas.burst ? 10 : 15);
+        Image im;
+        EXPECT_EQ(ecarts(w, page, im), 0);
+        destroy_bitmap(page);
+        touche(cas.touche, false);
+        recommence();
+    }
+}
+
+// The interposer stops the demo inside the blit of a frame, so a key that
+// goes down then is first read by the Escape test of that same frame, and by
+// the Enter test of the next. Escape still lets the frame it is seen in be
+// moved, faded and shown; and a frame with both keys down throws its burst,
+// shows it, and ends.
+TEST_F(Fenetre, EscapeEndsAfterTheFrameInWhichItIsSeen)
+{
+    struct Appui { int image; const char *touche; };
+    struct Cas { std::vector<Appui> appuis; int images; int entree_de; };
+    const Cas cas[] = {
+        {{{1, "Escape"}}, 1, 1 << 30},
+        {{{2, "Return"}, {3, "Escape"}}, 3, 2},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE("ends after frame " + std::to_string(c.images));
+        std::string figes;
+        for (const Appui &a : c.appuis)
+            figes += (figes.empty() ? "" : ",") + std::to_string(a.image);
+        demarre_demo({TEMPS, "FEU_CALE_FIGE=" + figes, "FEU_CALE_EMPREINTE=1"}, true);
+        ASSERT_NE(attend_fenetre(), 0u);
+        for (const Appui &a : c.appuis) {
+            ASSERT_TRUE(attend_ligne("fige " + std::to_string(a.image)));
+            touche(a.touche, true);
+            std::this_thread::sleep_for(300ms);  // for the library's thread to see it
+            kill(demo, SIGUSR1);
+        }
+        EXPECT_EQ(fin_demo(5), 0);
+        for (const Appui &a : c.appuis)
+            touche(a.touche, false);
+
+        std::string journal = fichier("journal");
+        EXPECT_NE(journal.find("images " + std::to_string(c.images) + "\n"), std::string::npos)
+            << journal;
+        BITMAP *page = simule(c.images, c.entree_de);
+        char attendu[64];
+        std::snprintf(attendu, sizeof attendu, "image %d %016llx\n", c.images,
+                      (unsigned long long)empreinte(page));
+        EXPECT_NE(journal.find(attendu), std::string::npos) << journal;
         destroy_bitmap(page);
         recommence();
     }
@@ -290,11 +390,10 @@ TEST_F(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
         Window w = attend_fenetre();
         ASSERT_NE(w, 0u);
         std::this_thread::sleep_for(300ms);
-        std::vector<std::string> env = {"DISPLAY=" + affichage};
-        ASSERT_EQ(execute({"xdotool", "keydown", cas.touche}, env), 0);
+        touche(cas.touche, true);
         std::this_thread::sleep_for(400ms);
         Image im = capture(w);
-        ASSERT_EQ(execute({"xdotool", "keyup", cas.touche}, env), 0);
+        touche(cas.touche, false);
 
         int hauts = allumes(im, 0, 250);
         if (cas.ailleurs)
@@ -336,12 +435,14 @@ TEST_F(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
     const Echec cas[] = {
         {"FEU_CALE_GFX=1", "Erreur initialisation graphique\n",
          "set_gfx_mode GFX_AUTODETECT_WINDOWED 800 600 0 0 -> -1\n"
-         "set_gfx_mode GFX_TEXT 0 0 0 0 -> 0\n"},
+         "set_gfx_mode GFX_TEXT 0 0 0 0 -> 0\n"
+         "images 0\n"},
         {"FEU_CALE_PAGE=1", "Erreur allocation page\n",
          "set_gfx_mode GFX_AUTODETECT_WINDOWED 800 600 0 0 -> 0\n"
          "set_palette\n"
          "create_bitmap 800 600 -> NULL\n"
-         "set_gfx_mode GFX_TEXT 0 0 0 0 -> 0\n"},
+         "set_gfx_mode GFX_TEXT 0 0 0 0 -> 0\n"
+         "images 0\n"},
     };
     for (const Echec &c : cas) {
         SCOPED_TRACE(c.variable);
