@@ -55,12 +55,14 @@ protected:
     pid_t demo = 0;
     std::string dossier;  // this test's files
 
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { demarre_xvfb("800x600x24"); }
+
+    static void demarre_xvfb(const std::string &ecran)
     {
         int tube[2];
         ASSERT_EQ(pipe(tube), 0);
         fcntl(tube[0], F_SETFD, FD_CLOEXEC);
-        xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "800x600x24",
+        xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", ecran,
                       "-nolisten", "tcp", "-noreset"},
                      {}, {}, "/tmp/feu-xvfb-" + std::to_string(getpid()) + ".log");
         close(tube[1]);
@@ -173,9 +175,23 @@ protected:
             return im;
         im.largeur = a.width;
         im.hauteur = a.height;
+        // On a palette screen a pixel is an entry of the window's colormap.
+        std::vector<uint32_t> table;
+        if (a.visual->c_class == PseudoColor) {
+            std::vector<XColor> c(a.visual->map_entries);
+            for (size_t k = 0; k < c.size(); k++)
+                c[k].pixel = k;
+            XQueryColors(dpy, a.colormap, c.data(), c.size());
+            for (const XColor &k : c)
+                table.push_back((k.red >> 8) << 16 | (k.green >> 8) << 8 | k.blue >> 8);
+        }
         for (int i = 0; i < a.height; i++)
             for (int j = 0; j < a.width; j++) {
                 unsigned long p = XGetPixel(x, j, i);
+                if (!table.empty()) {
+                    im.pixels.push_back(table[p]);
+                    continue;
+                }
                 uint32_t r = (p & x->red_mask) >> __builtin_ctzl(x->red_mask);
                 uint32_t g = (p & x->green_mask) >> __builtin_ctzl(x->green_mask);
                 uint32_t b = (p & x->blue_mask) >> __builtin_ctzl(x->blue_mask);
@@ -377,6 +393,28 @@ TEST_F(Fenetre, EscapeEndsAfterTheFrameInWhichItIsSeen)
         destroy_bitmap(page);
         recommence();
     }
+}
+
+// The same on a screen of 256 colours, where the palette is the window's
+// own colormap and no colour conversion takes place.
+class FenetrePalette : public Fenetre {
+protected:
+    static void SetUpTestSuite() { demarre_xvfb("800x600x8"); }
+};
+
+TEST_F(FenetrePalette, ShowsExactlyTheFramesOfAHeadlessRun)
+{
+    demarre_demo({TEMPS, "FEU_CALE_FIGE=40"}, true);
+    Window w = attend_fenetre();
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+    EXPECT_EQ(a.depth, 8);
+    ASSERT_TRUE(attend_ligne("fige 40"));
+    BITMAP *page = simule(40);
+    Image im;
+    EXPECT_EQ(ecarts(w, page, im), 0);
+    destroy_bitmap(page);
 }
 
 // Particles from the centre never rise above row 267, so heat higher up can
