@@ -1,15 +1,12 @@
 #include "processus.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -61,20 +58,16 @@ pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string>
     return pid;
 }
 
-int attend(pid_t pid, double secondes)
+int attend(pid_t pid, std::chrono::milliseconds delai)
 {
-    auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
-    for (;;) {
-        int statut;
-        pid_t r = waitpid(pid, &statut, WNOHANG);
-        if (r == pid)
-            return statut;
-        if (r < 0 && errno != EINTR)
-            return -1;
-        if (std::chrono::steady_clock::now() > fin)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    int statut = 0;
+    bool fini = jusqua(delai, [&] {
+        pid_t r;
+        while ((r = waitpid(pid, &statut, WNOHANG)) < 0 && errno == EINTR)
+            ;
+        return r == pid;
+    });
+    return fini ? statut : -1;
 }
 
 void tue(pid_t pid)
@@ -86,10 +79,10 @@ void tue(pid_t pid)
 }
 
 int execute(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter,
-            double secondes)
+            std::chrono::milliseconds delai)
 {
     pid_t pid = lance(argv, ajouter);
-    int statut = attend(pid, secondes);
+    int statut = attend(pid, delai);
     if (statut == -1) {
         tue(pid);
         return -1;

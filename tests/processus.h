@@ -2,7 +2,9 @@
 // environment, waited for with a deadline and ended by its id.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 #include <vector>
 
@@ -12,16 +14,30 @@
 pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter = {},
             const std::vector<std::string> &retirer = {}, const std::string &sortie = "");
 
-// Waits up to secondes for pid to end. Returns its wait status, or -1 if it
+// Waits up to delai for pid to end. Returns its wait status, or -1 if it
 // is still running at the deadline.
-int attend(pid_t pid, double secondes);
+int attend(pid_t pid, std::chrono::milliseconds delai);
 
 // Kills pid and reaps it; harmless if it has already been reaped.
 void tue(pid_t pid);
 
-// Runs a command to its end within secondes, and returns its exit code
+// Runs a command to its end within delai, and returns its exit code
 // (-1 if it had to be killed).
 int execute(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter = {},
-            double secondes = 10);
+            std::chrono::milliseconds delai = std::chrono::seconds(10));
 
 std::string lit_fichier(const std::string &nom);
+
+// Tries condition every 10 ms until it holds (true) or delai has passed (false).
+template <class Condition>
+bool jusqua(std::chrono::milliseconds delai, Condition condition)
+{
+    auto fin = std::chrono::steady_clock::now() + delai;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > fin)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,7 +65,7 @@ protected:
         fcntl(tube[0], F_SETFD, FD_CLOEXEC);
         xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", ecran,
                       "-nolisten", "tcp", "-noreset"},
-                     {}, {}, "/tmp/feu-xvfb-" + std::to_string(getpid()) + ".log");
+                     {});
         close(tube[1]);
         pollfd p{tube[0], POLLIN, 0};
         std::string numero;
@@ -100,10 +101,8 @@ protected:
         tue(demo);
         demo = 0;
         // The next test must not find this window.
-        auto fin = std::chrono::steady_clock::now() + 5s;
-        while (fenetre() && std::chrono::steady_clock::now() < fin)
-            std::this_thread::sleep_for(10ms);
-        execute({"rm", "-rf", dossier});
+        jusqua(5s, [] { return !fenetre(); });
+        std::filesystem::remove_all(dossier);
     }
 
     // A fresh start for the next case of a table.
@@ -128,9 +127,9 @@ protected:
     }
 
     // Waits for the demo to end; returns its exit code, or -1.
-    int fin_demo(double secondes)
+    int fin_demo(std::chrono::seconds delai)
     {
-        int statut = attend(demo, secondes);
+        int statut = attend(demo, delai);
         if (statut == -1)
             return -1;
         demo = 0;
@@ -158,10 +157,8 @@ protected:
 
     Window attend_fenetre()
     {
-        auto fin = std::chrono::steady_clock::now() + 10s;
         Window w = 0;
-        while (!(w = fenetre()) && std::chrono::steady_clock::now() < fin)
-            std::this_thread::sleep_for(10ms);
+        jusqua(10s, [&] { return (w = fenetre()) != 0; });
         return w;
     }
 
@@ -219,13 +216,7 @@ protected:
     // Waits for the interposer's journal to hold this line.
     bool attend_ligne(const std::string &ligne, std::chrono::seconds delai = 10s)
     {
-        auto fin = std::chrono::steady_clock::now() + delai;
-        while (std::chrono::steady_clock::now() < fin) {
-            if (fichier("journal").find(ligne + "\n") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return jusqua(delai, [&] { return fichier("journal").find(ligne + "\n") != std::string::npos; });
     }
 
     // Pixels of the window that differ from the page in its palette colours.
@@ -238,24 +229,23 @@ protected:
             return (uint32_t)(_rgb_scale_6[c.r] << 16 | _rgb_scale_6[c.g] << 8 | _rgb_scale_6[c.b]);
         };
         int differents = -1;
-        auto fin = std::chrono::steady_clock::now() + 5s;
-        while (differents != 0 && std::chrono::steady_clock::now() < fin) {
-            std::this_thread::sleep_for(50ms);
+        jusqua(5s, [&] {
             im = capture(w);
             if (im.largeur != 800 || im.hauteur != 600)
-                return -1;
+                return false;
             differents = 0;
             for (int i = 0; i < 600; i++)
                 for (int j = 0; j < 800; j++)
                     differents += im.at(i, j) != couleur(page->line[i][j]);
-        }
+            return differents == 0;
+        });
         return differents;
     }
 
     void quitte()
     {
         appuie("Escape");
-        EXPECT_EQ(fin_demo(5), 0);
+        EXPECT_EQ(fin_demo(5s), 0);
     }
 
     std::string fichier(const std::string &nom) { return lit_fichier(dossier + "/" + nom); }
@@ -286,7 +276,7 @@ TEST_F(Fenetre, OpensAnEightHundredBySixHundredWindowAndEscapeEndsWithZero)
     EXPECT_EQ(a.width, 800);
     EXPECT_EQ(a.height, 600);
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(attend(demo, 0), -1) << "the demo ended by itself";
+    EXPECT_EQ(attend(demo, 0ms), -1) << "the demo ended by itself";
     quitte();
 }
 
@@ -378,7 +368,7 @@ TEST_F(Fenetre, EscapeEndsAfterTheFrameInWhichItIsSeen)
             std::this_thread::sleep_for(300ms);  // for the library's thread to see it
             kill(demo, SIGUSR1);
         }
-        EXPECT_EQ(fin_demo(5), 0);
+        EXPECT_EQ(fin_demo(5s), 0);
         for (const Appui &a : c.appuis)
             touche(a.touche, false);
 
@@ -456,7 +446,7 @@ TEST_F(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
 TEST_F(Fenetre, NoDisplayGivesTheMessageAndStatusOne)
 {
     demo = lance({FEU_EXE}, {}, {"DISPLAY", "WAYLAND_DISPLAY"}, dossier + "/sortie");
-    EXPECT_EQ(fin_demo(10), 1);
+    EXPECT_EQ(fin_demo(10s), 1);
     EXPECT_EQ(fichier("sortie"), MESSAGE);
 }
 
@@ -485,7 +475,7 @@ TEST_F(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
     for (const Echec &c : cas) {
         SCOPED_TRACE(c.variable);
         demarre_demo({c.variable}, true);
-        EXPECT_EQ(fin_demo(10), 1);
+        EXPECT_EQ(fin_demo(10s), 1);
         EXPECT_EQ(fichier("journal"), c.journal);
         // The stand-in writes the text, then its end mark: the text ends with
         // a line break.
