@@ -213,6 +213,15 @@ protected:
         ASSERT_EQ(execute({"xdotool", bas ? "keydown" : "keyup", nom}, {"DISPLAY=" + affichage}), 0);
     }
 
+    // Puts a key down while the demo is stopped by the interposer, then lets
+    // it go on once the library's own thread has had time to see the key.
+    void reprend_avec(const std::string &nom)
+    {
+        touche(nom, true);
+        std::this_thread::sleep_for(300ms);
+        kill(demo, SIGUSR1);
+    }
+
     // Waits for the interposer's journal to hold this line.
     bool attend_ligne(const std::string &ligne, std::chrono::seconds delai = 10s)
     {
@@ -328,9 +337,7 @@ TEST_F(Fenetre, HeldEnterThrowsABurstAtTheTopOfEveryFrame)
         Window w = attend_fenetre();
         ASSERT_NE(w, 0u);
         ASSERT_TRUE(attend_ligne("fige 10"));
-        touche(cas.touche, true);
-        std::this_thread::sleep_for(300ms);  // for the library's thread to see it
-        kill(demo, SIGUSR1);
+        reprend_avec(cas.touche);
         ASSERT_TRUE(attend_ligne("fige 15"));
 
         BITMAP *page = simule(15, cas.burst ? 10 : 15);
@@ -364,9 +371,7 @@ TEST_F(Fenetre, EscapeEndsAfterTheFrameInWhichItIsSeen)
         ASSERT_NE(attend_fenetre(), 0u);
         for (const Appui &a : c.appuis) {
             ASSERT_TRUE(attend_ligne("fige " + std::to_string(a.image)));
-            touche(a.touche, true);
-            std::this_thread::sleep_for(300ms);  // for the library's thread to see it
-            kill(demo, SIGUSR1);
+            reprend_avec(a.touche);
         }
         EXPECT_EQ(fin_demo(5s), 0);
         for (const Appui &a : c.appuis)
