@@ -20,8 +20,9 @@ Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/affichage" 2>/dev/n
 xvfb=$!
 demo=""
 fin() {
-    if [ -n "$demo" ]; then kill "$demo" 2>/dev/null; wait "$demo" 2>/dev/null || true; fi
-    kill "$xvfb" 2>/dev/null || true
+    # The demo is stopped inside a frame on purpose: no point asking politely.
+    if [ -n "$demo" ]; then kill -9 "$demo" 2>/dev/null; wait "$demo" 2>/dev/null || true; fi
+    kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
     rm -rf "$tmp"
 }
 trap fin EXIT
