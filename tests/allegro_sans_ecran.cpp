@@ -17,10 +17,3 @@ const auto *environnement =
     ::testing::AddGlobalTestEnvironment(new AllegroSansEcran);
 
 }  // namespace
-
-BITMAP *page_noire()
-{
-    BITMAP *page = create_bitmap_ex(8, 800, 600);
-    clear_bitmap(page);
-    return page;
-}

@@ -4,5 +4,12 @@
 
 #include <allegro.h>
 
-// A cleared 800x600 8-bit memory page; the caller destroys it.
-BITMAP *page_noire();
+// A cleared 800x600 8-bit memory page, destroyed with its holder.
+struct Page {
+    BITMAP *b = create_bitmap_ex(8, 800, 600);
+    Page() { clear_bitmap(b); }
+    ~Page() { destroy_bitmap(b); }
+    Page(const Page &) = delete;
+    Page &operator=(const Page &) = delete;
+    unsigned char &operator()(int ligne, int colonne) { return b->line[ligne][colonne]; }
+};

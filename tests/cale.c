@@ -13,6 +13,7 @@
  */
 #define _GNU_SOURCE
 #include <allegro.h>
+#include "empreinte.h"
 #include <dlfcn.h>
 #include <link.h>
 #include <signal.h>
@@ -154,17 +155,6 @@ static int a_figer(long n)
         v = *fin == ',' ? fin + 1 : NULL;
     }
     return 0;
-}
-
-static unsigned long long empreinte(BITMAP *page)
-{
-    unsigned long long h = 14695981039346656037ull;
-    for (int i = 0; i < page->h; i++)
-        for (int j = 0; j < page->w; j++) {
-            h ^= page->line[i][j];
-            h *= 1099511628211ull;
-        }
-    return h;
 }
 
 void blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,

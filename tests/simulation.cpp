@@ -25,14 +25,3 @@ void image(BITMAP *page, bool entree)
     bouge_vecteurs(page);
     efface_progressif(page);
 }
-
-uint64_t empreinte(BITMAP *page)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (int i = 0; i < 600; i++)
-        for (int j = 0; j < 800; j++) {
-            h ^= page->line[i][j];
-            h *= 1099511628211ull;
-        }
-    return h;
-}

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <allegro.h>
-#include <cstdint>
+
+#include "empreinte.h"
 
 // Seeds, builds the palette, clears a new page and throws the centre burst,
 // as the program does before its first frame. The caller destroys the page.
@@ -11,6 +12,3 @@ BITMAP *demarre(unsigned graine);
 
 // One frame on the page; entree says whether Enter is down.
 void image(BITMAP *page, bool entree);
-
-// FNV-1a of the 800x600 bytes.
-uint64_t empreinte(BITMAP *page);

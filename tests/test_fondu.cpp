@@ -8,12 +8,6 @@
 
 namespace {
 
-struct Page {
-    BITMAP *b = page_noire();
-    ~Page() { destroy_bitmap(b); }
-    unsigned char &operator()(int ligne, int colonne) { return b->line[ligne][colonne]; }
-};
-
 int non_noirs(Page &p)
 {
     int n = 0;

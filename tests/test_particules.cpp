@@ -9,11 +9,6 @@
 
 namespace {
 
-struct Page {
-    BITMAP *b = page_noire();
-    ~Page() { destroy_bitmap(b); }
-};
-
 void tous(float x, float y, float vx, float vy)
 {
     for (VECTEUR &v : VECT)

@@ -2,6 +2,8 @@
 // They pin every bit of the particles, the fade and the draw order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "allegro_sans_ecran.h"
 #include "effect/particules.h"
 #include "simulation.h"
