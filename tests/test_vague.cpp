@@ -1,0 +1,197 @@
+// Every wavefront path against the plain sweep, byte for byte, on pages
+// chosen to reach its corners: black bands it skips, heat on the borders,
+// the last partial band, bitmaps wider and taller than the page.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "allegro_sans_ecran.h"
+#include "effect/fondu.h"
+#include "simulation.h"
+
+namespace {
+
+typedef std::function<void(BITMAP *, std::mt19937 &)> Remplissage;
+
+struct Sorte {
+    const char *nom;
+    Remplissage remplit;
+};
+
+void chaque(BITMAP *b, const std::function<int(int, int)> &f)
+{
+    for (int i = 0; i < 600; i++)
+        for (int j = 0; j < 800; j++)
+            b->line[i][j] = f(i, j);
+}
+
+void disque(BITMAP *b, int ci, int cj, int rayon, int chaleur)
+{
+    for (int i = ci - rayon; i <= ci + rayon; i++)
+        for (int j = cj - rayon; j <= cj + rayon; j++)
+            if (i >= 0 && i < 600 && j >= 0 && j < 800 &&
+                (i - ci) * (i - ci) + (j - cj) * (j - cj) <= rayon * rayon)
+                b->line[i][j] = chaleur;
+}
+
+void simulation(BITMAP *b, unsigned graine, int images, int entree)
+{
+    BITMAP *s = demarre(graine);
+    for (int f = 0; f < images; f++)
+        image(s, f < entree);
+    blit(s, b, 0, 0, 0, 0, 800, 600);
+    destroy_bitmap(s);
+}
+
+const Sorte sortes[] = {
+    {"black", [](BITMAP *b, std::mt19937 &) { chaque(b, [](int, int) { return 0; }); }},
+    {"all 255", [](BITMAP *b, std::mt19937 &) { chaque(b, [](int, int) { return 255; }); }},
+    {"random bytes", [](BITMAP *b, std::mt19937 &g) { chaque(b, [&](int, int) { return g() & 255; }); }},
+    {"sparse dots",
+     [](BITMAP *b, std::mt19937 &g) { chaque(b, [&](int, int) { return g() % 700 == 0 ? 255 : 0; }); }},
+    {"one dot per row, anywhere",
+     [](BITMAP *b, std::mt19937 &g) {
+         chaque(b, [](int, int) { return 0; });
+         for (int i = 0; i < 600; i++)
+             b->line[i][g() % 800] = 128 + g() % 128;
+     }},
+    {"dense blobs",
+     [](BITMAP *b, std::mt19937 &g) {
+         chaque(b, [](int, int) { return 0; });
+         for (int n = 0; n < 40; n++)
+             disque(b, g() % 600, g() % 800, 5 + g() % 40, 100 + g() % 156);
+     }},
+    {"heat only on the borders",
+     [](BITMAP *b, std::mt19937 &g) {
+         chaque(b, [&](int i, int j) {
+             return (i == 0 || i == 599 || j == 0 || j == 799) ? int(g() & 255) : 0;
+         });
+     }},
+    {"heat next to the borders",
+     [](BITMAP *b, std::mt19937 &g) {
+         chaque(b, [&](int i, int j) {
+             return (i < 3 || i > 596 || j < 3 || j > 796) ? 200 + int(g() % 56) : 0;
+         });
+     }},
+    {"lit rows between black ones",
+     [](BITMAP *b, std::mt19937 &g) {
+         chaque(b, [&](int i, int) { return i % 37 < 2 ? int(g() & 255) : 0; });
+     }},
+    {"lit columns between black ones",
+     [](BITMAP *b, std::mt19937 &g) {
+         chaque(b, [&](int, int j) { return j % 71 == 0 ? int(g() & 255) : 0; });
+     }},
+    {"only the last rows", [](BITMAP *b, std::mt19937 &g) { chaque(b, [&](int i, int) { return i >= 590 ? int(g() & 255) : 0; }); }},
+    {"simulation, 60 frames", [](BITMAP *b, std::mt19937 &) { simulation(b, 3, 60, 0); }},
+    {"simulation, 300 frames", [](BITMAP *b, std::mt19937 &) { simulation(b, 4, 300, 0); }},
+    {"simulation, Enter held 100 frames", [](BITMAP *b, std::mt19937 &) { simulation(b, 5, 100, 100); }},
+};
+
+void vague(int largeur, BITMAP *b)
+{
+    switch (largeur) {
+    case 8:
+        efface_vague_8(b->line);
+        break;
+    case 16:
+        efface_vague_16(b->line);
+        break;
+    case 32:
+        efface_vague_32(b->line);
+        break;
+    }
+}
+
+std::vector<unsigned char> octets(BITMAP *b)
+{
+    std::vector<unsigned char> v;
+    for (int i = 0; i < b->h; i++)
+        v.insert(v.end(), b->line[i], b->line[i] + b->w);
+    return v;
+}
+
+// Fills the 800x600 corner of `a` and `b` alike (and anything beyond it with
+// the same noise), then fades `a` with the plain sweep and `b` with the path.
+void compare(int largeur, BITMAP *a, BITMAP *b, unsigned graine)
+{
+    for (const Sorte &s : sortes) {
+        SCOPED_TRACE(s.nom);
+        std::mt19937 g(graine), bruit(graine + 1);
+        for (int i = 0; i < a->h; i++)
+            for (int j = 0; j < a->w; j++)
+                a->line[i][j] = bruit() & 255;
+        s.remplit(a, g);
+        blit(a, b, 0, 0, 0, 0, a->w, a->h);
+        for (int passe = 1; passe <= 3; passe++) {
+            efface_progressif_simple(a);
+            vague(largeur, b);
+            ASSERT_EQ(octets(a), octets(b)) << "pass " << passe;
+        }
+    }
+}
+
+class Vague : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (!vague_disponible(GetParam()))
+            GTEST_SKIP() << "this processor cannot run the " << GetParam() << "-row path";
+    }
+};
+
+TEST_P(Vague, SameBytesAsThePlainSweep)
+{
+    Page a, b;
+    compare(GetParam(), a.b, b.b, 1);
+    compare(GetParam(), a.b, b.b, 2);
+}
+
+// A bitmap larger than the page: only its 800x600 corner is faded.
+TEST_P(Vague, LargerBitmapOutsideThePageUntouched)
+{
+    BITMAP *a = create_bitmap_ex(8, 1031, 677), *b = create_bitmap_ex(8, 1031, 677);
+    compare(GetParam(), a, b, 3);
+    destroy_bitmap(a);
+    destroy_bitmap(b);
+}
+
+// Rows that are not one block: a sub-bitmap whose rows are the parent's
+// rows, offset, with the parent's pitch.
+TEST_P(Vague, SubBitmapThroughRowPointers)
+{
+    BITMAP *pa = create_bitmap_ex(8, 900, 700), *pb = create_bitmap_ex(8, 900, 700);
+    BITMAP *a = create_sub_bitmap(pa, 37, 51, 800, 600), *b = create_sub_bitmap(pb, 37, 51, 800, 600);
+    clear_to_color(pa, 99);
+    clear_to_color(pb, 99);
+    compare(GetParam(), a, b, 4);
+    EXPECT_EQ(octets(pa), octets(pb));
+    destroy_bitmap(a);
+    destroy_bitmap(b);
+    destroy_bitmap(pa);
+    destroy_bitmap(pb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Largeurs, Vague, testing::Values(8, 16, 32),
+                         [](const testing::TestParamInfo<int> &i) {
+                             return std::to_string(i.param) + "_rows";
+                         });
+
+TEST(Vague, ShippedFadeIsTheWidestPathHere)
+{
+    int attendue = vague_disponible(32) ? 32 : vague_disponible(16) ? 16 : 8;
+#if !defined(__x86_64__) && !defined(__i386__)
+    attendue = 8;
+#endif
+    EXPECT_EQ(vague_choisie(), attendue);
+    Page a, b;
+    std::mt19937 g(9);
+    chaque(a.b, [&](int, int) { return g() & 255; });
+    blit(a.b, b.b, 0, 0, 0, 0, 800, 600);
+    efface_progressif(a.b);
+    vague(attendue, b.b);
+    EXPECT_EQ(octets(a.b), octets(b.b));
+}
+
+}  // namespace
