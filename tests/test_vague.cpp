@@ -89,21 +89,6 @@ const Sorte sortes[] = {
     {"simulation, Enter held 100 frames", [](BITMAP *b, std::mt19937 &) { simulation(b, 5, 100, 100); }},
 };
 
-void vague(int largeur, BITMAP *b)
-{
-    switch (largeur) {
-    case 8:
-        efface_vague_8(b->line);
-        break;
-    case 16:
-        efface_vague_16(b->line);
-        break;
-    case 32:
-        efface_vague_32(b->line);
-        break;
-    }
-}
-
 std::vector<unsigned char> octets(BITMAP *b)
 {
     std::vector<unsigned char> v;
@@ -114,7 +99,7 @@ std::vector<unsigned char> octets(BITMAP *b)
 
 // Fills the 800x600 corner of `a` and `b` alike (and anything beyond it with
 // the same noise), then fades `a` with the plain sweep and `b` with the path.
-void compare(int largeur, BITMAP *a, BITMAP *b, unsigned graine)
+void compare(int chemin, BITMAP *a, BITMAP *b, unsigned graine)
 {
     for (const Sorte &s : sortes) {
         SCOPED_TRACE(s.nom);
@@ -126,7 +111,7 @@ void compare(int largeur, BITMAP *a, BITMAP *b, unsigned graine)
         blit(a, b, 0, 0, 0, 0, a->w, a->h);
         for (int passe = 1; passe <= 3; passe++) {
             efface_progressif_simple(a);
-            vague(largeur, b);
+            efface_par(chemin, b);
             ASSERT_EQ(octets(a), octets(b)) << "pass " << passe;
         }
     }
@@ -136,8 +121,8 @@ class Vague : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        if (!vague_disponible(GetParam()))
-            GTEST_SKIP() << "this processor cannot run the " << GetParam() << "-row path";
+        if (!chemin_disponible(GetParam()))
+            GTEST_SKIP() << nom_chemin(GetParam()) << " is not built here or this processor cannot run it";
     }
 };
 
@@ -173,24 +158,26 @@ TEST_P(Vague, SubBitmapThroughRowPointers)
     destroy_bitmap(pb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Largeurs, Vague, testing::Values(8, 16, 32),
-                         [](const testing::TestParamInfo<int> &i) {
-                             return std::to_string(i.param) + "_rows";
-                         });
+INSTANTIATE_TEST_SUITE_P(Chemins, Vague,
+                         testing::Values(CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2, CHEMIN_AVX512),
+                         [](const testing::TestParamInfo<int> &i) { return nom_chemin(i.param); });
 
 TEST(Vague, ShippedFadeIsTheWidestPathHere)
 {
-    int attendue = vague_disponible(32) ? 32 : vague_disponible(16) ? 16 : 8;
-#if !defined(__x86_64__) && !defined(__i386__)
-    attendue = 8;
+    int attendu = CHEMIN_PORTABLE;
+    for (int c : {CHEMIN_SSE2, CHEMIN_AVX2, CHEMIN_AVX512})
+        if (chemin_disponible(c))
+            attendu = c;
+    EXPECT_EQ(chemin_choisi(), attendu) << nom_chemin(chemin_choisi());
+#if defined(__x86_64__)
+    EXPECT_TRUE(chemin_disponible(CHEMIN_SSE2));  // part of x86-64 itself
 #endif
-    EXPECT_EQ(vague_choisie(), attendue);
     Page a, b;
     std::mt19937 g(9);
     chaque(a.b, [&](int, int) { return g() & 255; });
     blit(a.b, b.b, 0, 0, 0, 0, 800, 600);
     efface_progressif(a.b);
-    vague(attendue, b.b);
+    efface_par(attendu, b.b);
     EXPECT_EQ(octets(a.b), octets(b.b));
 }
 

@@ -14,48 +14,84 @@ void efface_progressif_simple(BITMAP *page)
     }
 }
 
-bool vague_disponible(int largeur)
-{
+// The wavefront, one file per instruction set (fondu_vague_*.cpp).
+void efface_vague_portable(unsigned char **lignes);
 #if defined(__x86_64__) || defined(__i386__)
+#define FEU_X86 1
+void efface_vague_sse2(unsigned char **lignes);
+void efface_vague_avx2(unsigned char **lignes);
+void efface_vague_avx512(unsigned char **lignes);
+#endif
+
+bool chemin_disponible(int chemin)
+{
+    switch (chemin) {
+    case CHEMIN_SIMPLE:
+    case CHEMIN_PORTABLE:
+        return true;
+#ifdef FEU_X86
     // These also check that the system saves the wide registers.
-    switch (largeur) {
-    case 8:
+    case CHEMIN_SSE2:
         return __builtin_cpu_supports("sse2");
-    case 16:
+    case CHEMIN_AVX2:
         return __builtin_cpu_supports("avx2");
-    case 32:
+    case CHEMIN_AVX512:
         return __builtin_cpu_supports("avx512bw");
+#endif
     }
     return false;
-#else
-    // Elsewhere the wider paths are built from plain vectors and run anywhere.
-    return largeur == 8 || largeur == 16 || largeur == 32;
-#endif
 }
 
-int vague_choisie()
+int chemin_choisi()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    if (vague_disponible(32))
-        return 32;
-    if (vague_disponible(16))
-        return 16;
+    for (int c = CHEMIN_AVX512; c > CHEMIN_PORTABLE; c--)
+        if (chemin_disponible(c))
+            return c;
+    return CHEMIN_PORTABLE;
+}
+
+const char *nom_chemin(int chemin)
+{
+    switch (chemin) {
+    case CHEMIN_SIMPLE:
+        return "simple";
+    case CHEMIN_PORTABLE:
+        return "portable";
+    case CHEMIN_SSE2:
+        return "sse2";
+    case CHEMIN_AVX2:
+        return "avx2";
+    case CHEMIN_AVX512:
+        return "avx512";
+    }
+    return "?";
+}
+
+void efface_par(int chemin, BITMAP *page)
+{
+    switch (chemin) {
+    case CHEMIN_SIMPLE:
+        efface_progressif_simple(page);
+        break;
+    case CHEMIN_PORTABLE:
+        efface_vague_portable(page->line);
+        break;
+#ifdef FEU_X86
+    case CHEMIN_SSE2:
+        efface_vague_sse2(page->line);
+        break;
+    case CHEMIN_AVX2:
+        efface_vague_avx2(page->line);
+        break;
+    case CHEMIN_AVX512:
+        efface_vague_avx512(page->line);
+        break;
 #endif
-    return 8;
+    }
 }
 
 void efface_progressif(BITMAP *page)
 {
-    static const int largeur = vague_choisie();
-    switch (largeur) {
-    case 32:
-        efface_vague_32(page->line);
-        break;
-    case 16:
-        efface_vague_16(page->line);
-        break;
-    default:
-        efface_vague_8(page->line);
-        break;
-    }
+    static const int chemin = chemin_choisi();
+    efface_par(chemin, page);
 }

@@ -1,0 +1,207 @@
+// The fade on typical pages: the plain sweep, the shipped fade, each
+// wavefront path this processor runs, and one memcpy of the page, which is
+// what one pass over memory costs. Also one particle step.
+//
+// Counters: x_simple is how many times faster than the plain sweep on the
+// same page; x_memcpy is the time over one memcpy of the page.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <allegro.h>
+
+#include "effect/fondu.h"
+#include "effect/particules.h"
+#include "hasard.h"
+#include "palette.h"
+
+namespace {
+
+struct Scene {
+    const char *nom;
+    std::vector<unsigned char> octets;  // 800x600, row after row
+};
+
+std::vector<Scene> scenes;
+
+BITMAP *nouvelle_page()
+{
+    BITMAP *b = create_bitmap_ex(8, 800, 600);
+    clear_bitmap(b);
+    return b;
+}
+
+std::vector<unsigned char> copie(BITMAP *b)
+{
+    std::vector<unsigned char> v(800 * 600);
+    for (int i = 0; i < 600; i++)
+        memcpy(&v[i * 800], b->line[i], 800);
+    return v;
+}
+
+void restaure(BITMAP *b, const std::vector<unsigned char> &v)
+{
+    for (int i = 0; i < 600; i++)
+        memcpy(b->line[i], &v[i * 800], 800);
+}
+
+// The real frames: same seed, same steps as the demo's loop, shipped fade.
+std::vector<unsigned char> simulation(int images, bool entree)
+{
+    hasard_graine(20261215);
+    palette();
+    BITMAP *b = nouvelle_page();
+    init_explosion(400, 300);
+    for (int f = 0; f < images; f++) {
+        if (entree) {
+            int ligne = hasard() % 600;
+            int colonne = hasard() % 800;
+            init_explosion(colonne, ligne);
+        }
+        bouge_vecteurs(b);
+        efface_progressif(b);
+    }
+    std::vector<unsigned char> v = copie(b);
+    destroy_bitmap(b);
+    return v;
+}
+
+void prepare_scenes()
+{
+    std::mt19937 g(1);
+    std::vector<unsigned char> hasard_pur(800 * 600);
+    for (unsigned char &o : hasard_pur)
+        o = g() & 255;
+    scenes = {
+        {"black", std::vector<unsigned char>(800 * 600, 0)},
+        {"random", hasard_pur},
+        {"sim60", simulation(60, false)},
+        {"sim300", simulation(300, false)},
+        {"sim1200", simulation(1200, false)},
+        {"enter100", simulation(100, true)},
+    };
+}
+
+typedef void (*Passe)(BITMAP *);
+
+void memcpy_page(BITMAP *b)
+{
+    static std::vector<unsigned char> ailleurs(800 * 600);
+    memcpy(ailleurs.data(), b->line[0], 800 * 600);
+    benchmark::ClobberMemory();
+}
+void simple(BITMAP *b) { efface_par(CHEMIN_SIMPLE, b); }
+void portable(BITMAP *b) { efface_par(CHEMIN_PORTABLE, b); }
+void sse2(BITMAP *b) { efface_par(CHEMIN_SSE2, b); }
+void avx2(BITMAP *b) { efface_par(CHEMIN_AVX2, b); }
+void avx512(BITMAP *b) { efface_par(CHEMIN_AVX512, b); }
+
+// One timed pass from the scene's page; the restore is not timed.
+double une_passe(Passe f, BITMAP *b, const Scene &s)
+{
+    restaure(b, s.octets);
+    auto t0 = std::chrono::steady_clock::now();
+    f(b);
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+double mediane_de(std::vector<double> t)
+{
+    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+    return t[t.size() / 2];
+}
+
+// Median of many passes, kept per scene: the yardsticks of the ratios.
+double reference(Passe f, const Scene &s)
+{
+    static std::map<std::pair<Passe, const Scene *>, double> deja;
+    auto cle = std::make_pair(f, &s);
+    if (!deja.count(cle)) {
+        BITMAP *b = nouvelle_page();
+        std::vector<double> t;
+        for (int n = 0; n < 101; n++)
+            t.push_back(une_passe(f, b, s));
+        destroy_bitmap(b);
+        deja[cle] = mediane_de(t);
+    }
+    return deja[cle];
+}
+
+void bench_passe(benchmark::State &state, Passe f, const Scene *s)
+{
+    BITMAP *b = nouvelle_page();
+    std::vector<double> t;
+    for (auto _ : state) {
+        t.push_back(une_passe(f, b, *s));
+        state.SetIterationTime(t.back());
+    }
+    destroy_bitmap(b);
+    double m = mediane_de(t);
+    state.counters["median_us"] = m * 1e6;
+    state.counters["x_simple"] = reference(simple, *s) / m;
+    state.counters["x_memcpy"] = m / reference(memcpy_page, *s);
+}
+
+void bench_particules(benchmark::State &state)
+{
+    hasard_graine(1);
+    BITMAP *b = nouvelle_page();
+    int n = 0;
+    for (auto _ : state) {
+        if (n++ % 500 == 0) {
+            state.PauseTiming();
+            init_explosion(400, 300);
+            clear_bitmap(b);
+            state.ResumeTiming();
+        }
+        bouge_vecteurs(b);
+    }
+    destroy_bitmap(b);
+    state.SetItemsProcessed(state.iterations() * NB_VECTEURS);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    prepare_scenes();
+
+    struct Chemin {
+        const char *nom;
+        Passe f;
+        bool present;
+    };
+    const Chemin chemins[] = {
+        {"simple", simple, true},
+        {"shipped", efface_progressif, true},
+        {"portable", portable, true},
+        {"sse2", sse2, chemin_disponible(CHEMIN_SSE2)},
+        {"avx2", avx2, chemin_disponible(CHEMIN_AVX2)},
+        {"avx512", avx512, chemin_disponible(CHEMIN_AVX512)},
+        {"memcpy", memcpy_page, true},
+    };
+    for (const Scene &s : scenes)
+        for (const Chemin &c : chemins)
+            if (c.present)
+                benchmark::RegisterBenchmark((std::string("fade/") + s.nom + "/" + c.nom).c_str(),
+                                             bench_passe, c.f, &s)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("particles/bouge_vecteurs", bench_particules)
+        ->Unit(benchmark::kMicrosecond);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

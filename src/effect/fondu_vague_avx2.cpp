@@ -1,0 +1,6 @@
+// The wavefront with 16 lanes per vector, built for AVX2.
+#include "fondu.h"
+
+#define LARGEUR 16
+#define NOM efface_vague_avx2
+#include "fondu_vague.inc"

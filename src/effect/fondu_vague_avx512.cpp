@@ -1,0 +1,6 @@
+// The wavefront with 32 lanes per vector, built for AVX-512BW.
+#include "fondu.h"
+
+#define LARGEUR 32
+#define NOM efface_vague_avx512
+#include "fondu_vague.inc"

@@ -1,0 +1,8 @@
+// The wavefront in plain vector code, 8 lanes per vector: builds and runs on
+// any processor GCC or Clang targets (NEON on ARM64, SSE2 on x86-64).
+#include "fondu.h"
+
+#define LARGEUR 8
+#define VAGUE_PORTABLE
+#define NOM efface_vague_portable
+#include "fondu_vague.inc"
