@@ -4,6 +4,6 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/dependances.sh --tests
-cmake -S . -B build/tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEU_TESTS=ON
+cmake -S . -B build/tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEU_TESTS=ON -DFEU_BENCH=ON
 cmake --build build/tests -j"$(nproc)"
 ctest --test-dir build/tests --output-on-failure

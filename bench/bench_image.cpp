@@ -1,0 +1,104 @@
+// Whole frames in the real window: the demo's loop body (burst on Enter,
+// particles, fade, copy to the window) against frames that only copy the
+// page to the window. Run it on an X display; the script runs it under Xvfb
+// on a 24-bit and an 8-bit screen.
+//
+// Counters: medians of each kind of frame in microseconds and frames per
+// second, and x_blit, the loop body's median over the blit's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <allegro.h>
+
+#include "effect/fondu.h"
+#include "effect/particules.h"
+#include "hasard.h"
+#include "palette.h"
+
+namespace {
+
+BITMAP *page;
+
+double mediane_de(std::vector<double> t)
+{
+    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+    return t[t.size() / 2];
+}
+
+// The body of main's loop, as it stands there.
+void image()
+{
+    if (key[KEY_ENTER]) {
+        int ligne = hasard() % 600;
+        int colonne = hasard() % 800;
+        init_explosion(colonne, ligne);
+    }
+    bouge_vecteurs(page);
+    efface_progressif(page);
+    blit(page, screen, 0, 0, 0, 0, 800, 600);
+}
+
+void copie()
+{
+    blit(page, screen, 0, 0, 0, 0, 800, 600);
+}
+
+double temps(void (*f)())
+{
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Frames of each kind in turn, so that both see the same X server and the
+// same machine; the window's copy is the yardstick.
+void bench(benchmark::State &state)
+{
+    std::vector<double> boucle, seule;
+    for (auto _ : state) {
+        seule.push_back(temps(copie));
+        boucle.push_back(temps(image));
+        state.SetIterationTime(boucle.back());
+    }
+    double b = mediane_de(boucle), c = mediane_de(seule);
+    state.counters["frame_us"] = b * 1e6;
+    state.counters["blit_us"] = c * 1e6;
+    state.counters["fps"] = 1 / b;
+    state.counters["fps_blit"] = 1 / c;
+    state.counters["x_blit"] = b / c;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (allegro_init() != 0 || install_keyboard() != 0 ||
+        set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) != 0) {
+        fprintf(stderr, "no window: %s\n", allegro_error);
+        return 1;
+    }
+    hasard_graine(20261215);
+    palette();
+    page = create_bitmap(800, 600);
+    clear_bitmap(page);
+    init_explosion(400, 300);
+    // A typical page: the first 300 frames of the burst.
+    for (int f = 0; f < 300; f++)
+        image();
+    printf("X screen: %d bits per pixel; fade: %s\n", desktop_color_depth(), nom_chemin(chemin_choisi()));
+
+    benchmark::RegisterBenchmark("frame/loop_body_vs_blit_only", bench)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+END_OF_MAIN()
