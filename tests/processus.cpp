@@ -44,6 +44,12 @@ pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string>
     if (pid == 0) {
         // Dies with the test, even if the test itself is killed.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Signals as a terminal gives them: nothing ignored, nothing held.
+        for (int s : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+            signal(s, SIG_DFL);
+        sigset_t aucun;
+        sigemptyset(&aucun);
+        sigprocmask(SIG_SETMASK, &aucun, nullptr);
         if (!sortie.empty()) {
             int fd = open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <random>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -86,6 +87,10 @@ protected:
         dpy = nullptr;
         tue(xvfb);
         xvfb = 0;
+        // No demo, server or helper of ours may be left, running or not reaped.
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child process is left behind";
+        EXPECT_EQ(errno, ECHILD);
     }
 
     void SetUp() override
@@ -448,6 +453,50 @@ TEST_F(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
 
 // With no display at all the library cannot start; the message then goes
 // to standard output.
+// Ended from outside at any moment of a frame: by the signals of kill and
+// Ctrl-C, or by the X server dropping the connection. Most of a frame is
+// spent inside the library's copy to the window, where a signal used to make
+// the library abort without a word; each way is tried several times.
+TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
+{
+    struct Cas {
+        const char *nom;
+        int signal;           // sent with kill, or 0 for xdotool windowkill
+        const char *message;  // what the library says on the way out
+    };
+    const Cas cas[] = {
+        {"SIGTERM", SIGTERM, "Shutting down Allegro due to signal #15"},
+        {"SIGINT", SIGINT, "Shutting down Allegro due to signal #2"},
+        {"windowkill", 0, "X connection to " },
+    };
+    std::mt19937 hasard_des_tests(5);
+    for (const Cas &c : cas) {
+        for (int essai = 0; essai < 5; essai++) {
+            SCOPED_TRACE(std::string(c.nom) + ", try " + std::to_string(essai));
+            recommence();
+            demarre_demo({});
+            Window w = attend_fenetre();
+            ASSERT_NE(w, 0u);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + hasard_des_tests() % 300));
+            ASSERT_EQ(attend(demo, 0ms), -1) << "the demo ended by itself";
+            if (c.signal)
+                kill(demo, c.signal);
+            else
+                ASSERT_EQ(execute({"xdotool", "windowkill", std::to_string(w)}, {"DISPLAY=" + affichage}), 0);
+            int statut = attend(demo, 1s);
+            ASSERT_NE(statut, -1) << "still running a second later";
+            demo = 0;
+            if (c.signal) {
+                EXPECT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == c.signal)
+                    << "wait status " << statut;
+            } else {
+                EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) != 0) << "wait status " << statut;
+            }
+            EXPECT_NE(fichier("sortie").find(c.message), std::string::npos) << fichier("sortie");
+        }
+    }
+}
+
 TEST_F(Fenetre, NoDisplayGivesTheMessageAndStatusOne)
 {
     demo = lance({FEU_EXE}, {}, {"DISPLAY", "WAYLAND_DISPLAY"}, dossier + "/sortie");
