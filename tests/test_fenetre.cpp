@@ -119,7 +119,8 @@ protected:
 
     // Starts the demo on our display, with the stand-in xmessage first in
     // PATH and the interposer preloaded when cale is true.
-    void demarre_demo(std::vector<std::string> env, bool cale = false)
+    void demarre_demo(std::vector<std::string> env, bool cale = false,
+                      std::vector<std::string> devant = {})
     {
         env.push_back("DISPLAY=" + affichage);
         env.push_back(std::string("PATH=") + FEU_FAUX + ":" + getenv("PATH"));
@@ -128,7 +129,8 @@ protected:
             env.push_back(std::string("LD_PRELOAD=") + FEU_CALE);
             env.push_back("FEU_CALE_JOURNAL=" + dossier + "/journal");
         }
-        demo = lance({FEU_EXE}, env, {}, dossier + "/sortie");
+        devant.push_back(FEU_EXE);
+        demo = lance(devant, env, {}, dossier + "/sortie");
     }
 
     // Waits for the demo to end; returns its exit code, or -1.
@@ -495,6 +497,34 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
             EXPECT_NE(fichier("sortie").find(c.message), std::string::npos) << fichier("sortie");
         }
     }
+}
+
+// The real program under valgrind's memcheck: start-up, 100 frames with
+// Enter held, 200 without, Escape. Under valgrind the processor has no
+// AVX-512, so the AVX2 fade is the one checked here; the sanitizer build
+// checks every path.
+TEST_F(Fenetre, ValgrindFindsNoErrorInTheRealProgram)
+{
+    std::string rapport = dossier + "/valgrind";
+    demarre_demo({"FEU_CALE_FIGE=100,300"}, true,
+                 {"valgrind", "--error-exitcode=99", "--leak-check=full",
+                  "--show-leak-kinds=definite,indirect", "--errors-for-leak-kinds=definite,indirect",
+                  "--log-file=" + rapport});
+    ASSERT_TRUE(attend_ligne("blit screen 0 0 0 0 800 600", 60s)) << fichier("sortie");
+    touche("Return", true);
+    ASSERT_TRUE(attend_ligne("fige 100", 120s));
+    touche("Return", false);
+    std::this_thread::sleep_for(300ms);
+    kill(demo, SIGUSR1);
+    ASSERT_TRUE(attend_ligne("fige 300", 120s));
+    reprend_avec("Escape");
+    int code = fin_demo(60s);
+    touche("Escape", false);
+    std::string r = lit_fichier(rapport);
+    EXPECT_EQ(code, 0) << r;
+    EXPECT_TRUE(attend_ligne("images 300"));
+    EXPECT_NE(r.find("ERROR SUMMARY: 0 errors from 0 contexts"), std::string::npos) << r;
+    EXPECT_NE(r.find("definitely lost: 0 bytes"), std::string::npos) << r;
 }
 
 TEST_F(Fenetre, NoDisplayGivesTheMessageAndStatusOne)
