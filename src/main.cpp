@@ -3,9 +3,9 @@
 // Enter throws a new burst from a random point, Escape quits.
 
 #include <allegro.h>
-#include <csignal>
 #include <ctime>
 
+#include "arret.h"
 #include "effect/fondu.h"
 #include "effect/particules.h"
 #include "hasard.h"
@@ -23,22 +23,12 @@ static int erreur(const char *message)
 
 int main()
 {
-    // Allegro's own handler for these shuts the library down and names the
-    // signal, but one that lands inside the library (mid-blit, with the X
-    // connection locked) aborts the process instead. So they are held, in
-    // every thread the library starts from here on, and let in only while
-    // the frame runs our own code.
-    sigset_t arret;
-    sigemptyset(&arret);
-    sigaddset(&arret, SIGTERM);
-    sigaddset(&arret, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &arret, nullptr);
-
     // With no display at all, every later library call would crash.
     if (allegro_init() != 0) {
         allegro_message("Erreur initialisation graphique\n");
         return 1;
     }
+    arret_installe();
     install_keyboard();
     hasard_graine((unsigned)time(nullptr));
 
@@ -55,7 +45,6 @@ int main()
 
     // Unthrottled: Escape is read at the bottom, so one frame always shows.
     do {
-        pthread_sigmask(SIG_UNBLOCK, &arret, nullptr);
         if (key[KEY_ENTER]) {
             int ligne = hasard() % 600;
             int colonne = hasard() % 800;
@@ -63,10 +52,11 @@ int main()
         }
         bouge_vecteurs(page);
         efface_progressif(page);
-        pthread_sigmask(SIG_BLOCK, &arret, nullptr);
         blit(page, screen, 0, 0, 0, 0, 800, 600);
-    } while (!key[KEY_ESC]);
+    } while (!key[KEY_ESC] && !arret_signal);
 
+    if (arret_signal)
+        arret_termine();  // killed or interrupted: the library says so
     return 0;
 }
 END_OF_MAIN()
