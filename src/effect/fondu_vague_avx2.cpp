@@ -1,5 +1,4 @@
 // The wavefront with 16 lanes per vector, built for AVX2.
-#include "fondu.h"
 
 #define LARGEUR 16
 #define NOM efface_vague_avx2

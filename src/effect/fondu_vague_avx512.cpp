@@ -1,5 +1,4 @@
 // The wavefront with 32 lanes per vector, built for AVX-512BW.
-#include "fondu.h"
 
 #define LARGEUR 32
 #define NOM efface_vague_avx512

@@ -1,6 +1,5 @@
 // The wavefront in plain vector code, 8 lanes per vector: builds and runs on
 // any processor GCC or Clang targets (NEON on ARM64, SSE2 on x86-64).
-#include "fondu.h"
 
 #define LARGEUR 8
 #define VAGUE_PORTABLE

@@ -1,5 +1,4 @@
 // The wavefront with 8 lanes per vector, built for SSE2 (the base of x86-64).
-#include "fondu.h"
 
 #define LARGEUR 8
 #define NOM efface_vague_sse2
