@@ -5,7 +5,7 @@ set -eu
 
 paquets="cmake g++ make pkg-config liballegro4-dev"
 if [ "${1:-}" = "--tests" ]; then
-    paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps"
+    paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"
 fi
 
 manquants=""
