@@ -19,7 +19,7 @@
 #include "effect/fondu.h"
 #include "effect/particules.h"
 #include "hasard.h"
-#include "palette.h"
+#include "simulation.h"
 
 namespace {
 
@@ -51,22 +51,12 @@ void restaure(BITMAP *b, const std::vector<unsigned char> &v)
         memcpy(b->line[i], &v[i * 800], 800);
 }
 
-// The real frames: same seed, same steps as the demo's loop, shipped fade.
+// The real frames from a fixed seed, as the demo draws them.
 std::vector<unsigned char> simulation(int images, bool entree)
 {
-    hasard_graine(20261215);
-    palette();
-    BITMAP *b = nouvelle_page();
-    init_explosion(400, 300);
-    for (int f = 0; f < images; f++) {
-        if (entree) {
-            int ligne = hasard() % 600;
-            int colonne = hasard() % 800;
-            init_explosion(colonne, ligne);
-        }
-        bouge_vecteurs(b);
-        efface_progressif(b);
-    }
+    BITMAP *b = demarre(20261215);
+    for (int f = 0; f < images; f++)
+        image(b, entree);
     std::vector<unsigned char> v = copie(b);
     destroy_bitmap(b);
     return v;
