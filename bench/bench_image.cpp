@@ -15,9 +15,7 @@
 #include <allegro.h>
 
 #include "effect/fondu.h"
-#include "effect/particules.h"
-#include "hasard.h"
-#include "palette.h"
+#include "simulation.h"
 
 namespace {
 
@@ -29,16 +27,10 @@ double mediane_de(std::vector<double> t)
     return t[t.size() / 2];
 }
 
-// The body of main's loop, as it stands there.
-void image()
+// The body of main's loop: the headless frame, then the copy to the window.
+void tour()
 {
-    if (key[KEY_ENTER]) {
-        int ligne = hasard() % 600;
-        int colonne = hasard() % 800;
-        init_explosion(colonne, ligne);
-    }
-    bouge_vecteurs(page);
-    efface_progressif(page);
+    image(page, key[KEY_ENTER] != 0);
     blit(page, screen, 0, 0, 0, 0, 800, 600);
 }
 
@@ -61,7 +53,7 @@ void bench(benchmark::State &state)
     std::vector<double> boucle, seule;
     for (auto _ : state) {
         seule.push_back(temps(copie));
-        boucle.push_back(temps(image));
+        boucle.push_back(temps(tour));
         state.SetIterationTime(boucle.back());
     }
     double b = mediane_de(boucle), c = mediane_de(seule);
@@ -81,14 +73,10 @@ int main(int argc, char **argv)
         fprintf(stderr, "no window: %s\n", allegro_error);
         return 1;
     }
-    hasard_graine(20261215);
-    palette();
-    page = create_bitmap(800, 600);
-    clear_bitmap(page);
-    init_explosion(400, 300);
+    page = demarre(20261215);
     // A typical page: the first 300 frames of the burst.
     for (int f = 0; f < 300; f++)
-        image();
+        tour();
     printf("X screen: %d bits per pixel; fade: %s\n", desktop_color_depth(), nom_chemin(chemin_choisi()));
 
     benchmark::RegisterBenchmark("frame/loop_body_vs_blit_only", bench)
