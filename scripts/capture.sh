@@ -15,19 +15,21 @@ command -v import >/dev/null || {
 cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
 cmake --build build/tests -j"$(nproc)" --target feu cale >/dev/null
 
+. scripts/xvfb.sh
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/affichage" 2>/dev/null &
-xvfb=$!
 demo=""
+# Runs to its end whatever failed before it.
 fin() {
+    set +e
     # The demo is stopped inside a frame on purpose: no point asking politely.
-    if [ -n "$demo" ]; then kill -9 "$demo" 2>/dev/null; wait "$demo" 2>/dev/null || true; fi
-    kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+    if [ -n "$demo" ]; then kill -9 "$demo" 2>/dev/null; wait "$demo" 2>/dev/null; fi
+    demo=""
+    xvfb_arrete
     rm -rf "$tmp"
 }
 trap fin EXIT
-for _ in $(seq 100); do [ -s "$tmp/affichage" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$tmp/affichage")"
+trap 'exit 1' INT TERM HUP
+xvfb_demarre 24
 
 FEU_CALE_TEMPS=1765000000 FEU_CALE_FIGE="$image" FEU_CALE_JOURNAL="$tmp/journal" \
     LD_PRELOAD="$PWD/build/tests/tests/libcale.so" build/tests/feu >/dev/null 2>&1 &

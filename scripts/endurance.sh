@@ -1,15 +1,17 @@
 #!/bin/sh
 # Soak test: the real demo under Xvfb for a while (600 s by default), with
 # Enter held and released at random moments as real X key events. Samples
-# the demo's resident memory every second and takes a screenshot every 20 s.
-# Passes when the memory stops growing after the first seconds, every
-# screenshot differs from the one before, and Escape then ends the demo with
-# status 0 within a second. Figures and screenshots go to build/endurance/.
+# the demo's resident memory every second, says how it goes every 10 s, and
+# takes a screenshot every 20 s. Passes when the memory stops growing after
+# the first seconds, every screenshot differs from the one before, and
+# Escape then ends the demo with status 0 within a second. Figures and
+# screenshots go to build/endurance/.
 # Usage: scripts/endurance.sh [seconds]
 # FEU_EXE and FEU_CALE name an already built demo and interposer (the tests
 # do); otherwise they are built here.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/xvfb.sh
 duree="${1:-600}"
 echauffement=10   # seconds before the memory is taken as settled
 marge_ko=1024     # growth allowed after that, in kB
@@ -26,27 +28,35 @@ rm -rf "$sortie"
 mkdir -p "$sortie"
 
 tmp=$(mktemp -d)
-xvfb=""
 demo=""
+entree=0
+# Runs to its end whatever failed before it.
 fin() {
-    [ -n "$demo" ] && { kill -9 "$demo" 2>/dev/null; wait "$demo" 2>/dev/null || true; }
-    [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; }
+    set +e
+    [ "$entree" -eq 1 ] && xdotool keyup Return 2>/dev/null
+    if [ -n "$demo" ]; then
+        kill -9 "$demo" 2>/dev/null
+        wait "$demo" 2>/dev/null
+    fi
+    xvfb_arrete
     rm -rf "$tmp"
 }
 trap fin EXIT
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/affichage" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$tmp/affichage" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$tmp/affichage")"
+trap 'exit 1' INT TERM HUP
+xvfb_demarre 24
 
-# The interposer only counts the frames here (written when the demo ends).
-FEU_CALE_JOURNAL="$sortie/journal" LD_PRELOAD="$FEU_CALE" "$FEU_EXE" >"$sortie/demo.log" 2>&1 &
+# The interposer counts the frames as they go, and at the end.
+FEU_CALE_JOURNAL="$sortie/journal" FEU_CALE_COMPTE="$sortie/compte" LD_PRELOAD="$FEU_CALE" \
+    "$FEU_EXE" >"$sortie/demo.log" 2>&1 &
 demo=$!
-xdotool search --sync --onlyvisible --class allegro >/dev/null
+timeout 10 xdotool search --sync --onlyvisible --class allegro >/dev/null || {
+    echo "FAIL: no window within 10 s. The demo said:"
+    cat "$sortie/demo.log"
+    exit 1
+}
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$demo/status"; }
 echo "seconde rss_ko enter" >"$sortie/memoire"
-entree=0
 prochain=0
 precedente=""
 ecarts=0
@@ -54,7 +64,11 @@ captures=0
 t=0
 while [ "$t" -lt "$duree" ]; do
     kill -0 "$demo" 2>/dev/null || { echo "FAIL: the demo ended by itself at ${t} s"; exit 1; }
-    echo "$t $(rss) $entree" >>"$sortie/memoire"
+    ko=$(rss)
+    echo "$t $ko $entree" >>"$sortie/memoire"
+    if [ $((t % 10)) -eq 0 ]; then
+        echo "soak: ${t} s of ${duree}, $(cat "$sortie/compte" 2>/dev/null || echo 0) frames, ${ko} kB resident"
+    fi
     if [ "$t" -ge "$prochain" ]; then
         # Hold or let go of Enter for 1 to 8 seconds.
         if [ "$entree" -eq 0 ]; then xdotool keydown Return; entree=1; else xdotool keyup Return; entree=0; fi
@@ -76,9 +90,9 @@ while [ "$t" -lt "$duree" ]; do
 done
 
 xdotool keyup Return
+entree=0
 debut=$(date +%s%N)
 xdotool keydown Escape
-statut=""
 for _ in $(seq 100); do
     kill -0 "$demo" 2>/dev/null || break
     sleep 0.01

@@ -10,19 +10,18 @@ cmake --build build/bench -j"$(nproc)" >/dev/null
 
 build/bench/bench/bench_fondu "$@"
 
+. scripts/xvfb.sh
 tmp=$(mktemp -d)
-xvfb=""
+# Runs to its end whatever failed before it.
 fin() {
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; fi
+    set +e
+    xvfb_arrete
     rm -rf "$tmp"
 }
 trap fin EXIT
+trap 'exit 1' INT TERM HUP
 for profondeur in 24 8; do
-    rm -f "$tmp/affichage"
-    Xvfb -displayfd 3 -screen 0 "800x600x$profondeur" -nolisten tcp 3>"$tmp/affichage" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do [ -s "$tmp/affichage" ] && break; sleep 0.1; done
-    DISPLAY=":$(cat "$tmp/affichage")" build/bench/bench/bench_image "$@"
-    kill "$xvfb" && wait "$xvfb" 2>/dev/null || true
-    xvfb=""
+    xvfb_demarre "$profondeur"
+    build/bench/bench/bench_image "$@"
+    xvfb_arrete
 done

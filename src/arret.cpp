@@ -1,6 +1,7 @@
 #include "arret.h"
 
 #include <allegro.h>
+#include <cstdio>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -8,8 +9,15 @@
 // the signal, but only if no thread is inside the library's X calls at that
 // moment; otherwise it aborts without a word. Most of a frame is spent in
 // such a call (the copy to the window), and the library's input thread makes
-// them too. So the signal is only noted here, and the library's handler is
-// called once the loop has stopped and the library is shut down.
+// them too. So the signal is only noted here, and acted on once the loop has
+// stopped.
+//
+// The library's handler cannot be called even then: it tells "inside an X
+// call" by a counter that its two threads change without a lock (the count
+// goes down after the mutex is let go), so the counter drifts to 1 or -1 now
+// and then, most often on a loaded machine, and the handler then ends the
+// process silently. The library is shut down here instead, and its words
+// are said here.
 //
 // Xlib ends the process from the library's input thread when the X
 // connection is lost. The library's exit routine then ran in that thread
@@ -19,7 +27,6 @@
 
 volatile sig_atomic_t arret_signal = 0;
 
-static struct sigaction allegro_term, allegro_int;
 static pthread_t principal;
 
 static void note(int signal)
@@ -40,20 +47,16 @@ void arret_installe()
     struct sigaction a = {};
     a.sa_handler = note;
     sigemptyset(&a.sa_mask);
-    sigaction(SIGTERM, &a, &allegro_term);
-    sigaction(SIGINT, &a, &allegro_int);
+    sigaction(SIGTERM, &a, nullptr);
+    sigaction(SIGINT, &a, nullptr);
     atexit(sortie);
 }
 
 void arret_termine()
 {
     int s = arret_signal;
-    const struct sigaction &allegro = s == SIGTERM ? allegro_term : allegro_int;
     allegro_exit();  // from the main thread, between frames: a clean shutdown
-    // The library has put back the actions it found, so its handler now finds
-    // it idle: it prints its message and raises the signal, which ends us.
-    if (allegro.sa_handler != SIG_DFL && allegro.sa_handler != SIG_IGN)
-        allegro.sa_handler(s);
+    fprintf(stderr, "Shutting down Allegro due to signal #%d\n", s);
     signal(s, SIG_DFL);
     raise(s);
     _exit(128 + s);

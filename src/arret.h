@@ -10,6 +10,6 @@ extern volatile sig_atomic_t arret_signal;
 // frames. Call right after allegro_init.
 void arret_installe();
 
-// Shuts the library down, then lets its own handler report the signal and
-// end the process by it. Does not return.
+// Shuts the library down, says so in the library's words, and ends the
+// process by the signal. Does not return.
 [[noreturn]] void arret_termine();

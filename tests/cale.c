@@ -6,7 +6,10 @@
  *   FEU_CALE_PAGE=1     create_bitmap fails when the program itself calls it
  *   FEU_CALE_FIGE=N,M   after the Nth (and the Mth...) blit to the screen,
  *                       stop until SIGUSR1; meanwhile the library's own
- *                       thread keeps the window and the key table current
+ *                       thread keeps the window and the key table current.
+ *                       0 stops when the program has its page, before the
+ *                       first frame
+ *   FEU_CALE_COMPTE=F   keep the number of frames shown so far in F
  *   FEU_CALE_EMPREINTE=1  log a fingerprint of every page blitted
  *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F,
  *                       and at exit the number of frames shown
@@ -123,18 +126,6 @@ void set_palette(AL_CONST PALETTE p)
     vrai(p);
 }
 
-BITMAP *create_bitmap(int width, int height)
-{
-    static BITMAP *(*vrai)(int, int);
-    if (!vrai)
-        vrai = (BITMAP * (*)(int, int)) suivant("create_bitmap");
-    if (!dans_programme(__builtin_return_address(0)))
-        return vrai(width, height);
-    BITMAP *b = entier("FEU_CALE_PAGE", 0) ? NULL : vrai(width, height);
-    journal("create_bitmap %d %d -> %s", width, height, b ? "ok" : "NULL");
-    return b;
-}
-
 static long images;
 static volatile sig_atomic_t reprise;
 
@@ -157,14 +148,59 @@ static int a_figer(long n)
     return 0;
 }
 
+/* Stops after frame n if asked to, until SIGUSR1. The library's thread
+ * blocks every signal, so SIGUSR1 reaches this one. */
+static void fige(long n)
+{
+    if (!a_figer(n))
+        return;
+    reprise = 0;
+    journal("fige %ld", n);
+    while (!reprise)
+        pause();
+}
+
+__attribute__((constructor)) static void prepare(void)
+{
+    signal(SIGUSR1, reprends);
+}
+
+BITMAP *create_bitmap(int width, int height)
+{
+    static BITMAP *(*vrai)(int, int);
+    if (!vrai)
+        vrai = (BITMAP * (*)(int, int)) suivant("create_bitmap");
+    if (!dans_programme(__builtin_return_address(0)))
+        return vrai(width, height);
+    BITMAP *b = entier("FEU_CALE_PAGE", 0) ? NULL : vrai(width, height);
+    journal("create_bitmap %d %d -> %s", width, height, b ? "ok" : "NULL");
+    if (b)
+        fige(0);
+    return b;
+}
+
+/* Rewrites F with the count now and then: cheap enough for every frame. */
+static void compte(void)
+{
+    const char *nom = getenv("FEU_CALE_COMPTE");
+    if (!nom || images % 256)
+        return;
+    char tmp[4096];
+    snprintf(tmp, sizeof tmp, "%s.nouveau", nom);
+    FILE *f = fopen(tmp, "w");
+    if (!f)
+        return;
+    fprintf(f, "%ld\n", images);
+    fclose(f);
+    rename(tmp, nom);
+}
+
 void blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
           int dest_y, int width, int height)
 {
     static void (*vrai)(BITMAP *, BITMAP *, int, int, int, int, int, int);
-    if (!vrai) {
+    if (!vrai)
         vrai = (void (*)(BITMAP *, BITMAP *, int, int, int, int, int, int))suivant("blit");
-        signal(SIGUSR1, reprends);
-    }
     vrai(source, dest, source_x, source_y, dest_x, dest_y, width, height);
     if (dest != screen)
         return;
@@ -172,12 +208,8 @@ void blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
         journal("blit screen %d %d %d %d %d %d", source_x, source_y, dest_x, dest_y, width, height);
     if (entier("FEU_CALE_EMPREINTE", 0))
         journal("image %ld %016llx", images, empreinte(source));
-    if (a_figer(images)) {
-        reprise = 0;
-        journal("fige %ld", images);
-        while (!reprise)
-            pause();
-    }
+    compte();
+    fige(images);
 }
 
 __attribute__((destructor)) static void bilan(void)

@@ -84,6 +84,16 @@ void tue(pid_t pid)
         waitpid(pid, nullptr, 0);
 }
 
+int arrete(pid_t pid, std::chrono::milliseconds delai)
+{
+    if (pid <= 0 || kill(pid, SIGTERM) != 0)
+        return -1;
+    int statut = attend(pid, delai);
+    if (statut == -1)
+        tue(pid);
+    return statut;
+}
+
 int execute(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter,
             std::chrono::milliseconds delai)
 {

@@ -21,6 +21,11 @@ int attend(pid_t pid, std::chrono::milliseconds delai);
 // Kills pid and reaps it; harmless if it has already been reaped.
 void tue(pid_t pid);
 
+// Asks pid to end (SIGTERM), so that a server can remove its socket, and
+// reaps it; kills it if it is still there after delai. Returns its wait
+// status, or -1 if it had to be killed.
+int arrete(pid_t pid, std::chrono::milliseconds delai = std::chrono::seconds(5));
+
 // Runs a command to its end within delai, and returns its exit code
 // (-1 if it had to be killed).
 int execute(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter = {},

@@ -53,20 +53,35 @@ protected:
     static pid_t xvfb;
     static std::string affichage;
     static Display *dpy;
+    static std::string panne;  // why there is no server, in its own words
 
     pid_t demo = 0;
     std::string dossier;  // this test's files
 
     static void SetUpTestSuite() { demarre_xvfb("800x600x24"); }
 
+    // Nothing here may fail a test: a failure in the suite's set-up makes
+    // Google Test skip the tests, and ctest counts a skip as a pass. Each
+    // test fails in its own SetUp instead, with the reason.
     static void demarre_xvfb(const std::string &ecran)
     {
+        panne.clear();
+        dpy = nullptr;
+        char modele[] = "/tmp/feu-xvfb-XXXXXX";
+        if (!mkdtemp(modele)) {
+            panne = "no folder for the server's messages";
+            return;
+        }
+        std::string journal = std::string(modele) + "/xvfb";
         int tube[2];
-        ASSERT_EQ(pipe(tube), 0);
+        if (pipe(tube) != 0) {
+            panne = "no pipe for the display number";
+            return;
+        }
         fcntl(tube[0], F_SETFD, FD_CLOEXEC);
         xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", ecran,
                       "-nolisten", "tcp", "-noreset"},
-                     {});
+                     {}, {}, journal);
         close(tube[1]);
         pollfd p{tube[0], POLLIN, 0};
         std::string numero;
@@ -74,10 +89,23 @@ protected:
         while (poll(&p, 1, 10000) > 0 && read(tube[0], &c, 1) == 1 && c != '\n')
             numero += c;
         close(tube[0]);
-        ASSERT_FALSE(numero.empty()) << "Xvfb gave no display number";
-        affichage = ":" + numero;
-        dpy = XOpenDisplay(affichage.c_str());
-        ASSERT_NE(dpy, nullptr);
+        if (!numero.empty()) {
+            affichage = ":" + numero;
+            dpy = XOpenDisplay(affichage.c_str());
+        }
+        if (!dpy) {
+            int statut = attend(xvfb, 1s);
+            if (statut == -1)
+                tue(xvfb);
+            xvfb = 0;
+            panne = "Xvfb did not start (" +
+                    (numero.empty() ? std::string("it gave no display number")
+                                    : "display " + affichage + " could not be opened") +
+                    (statut != -1 && WIFEXITED(statut) ? ", exit status " + std::to_string(WEXITSTATUS(statut))
+                                                       : std::string()) +
+                    "). It said:\n" + lit_fichier(journal);
+        }
+        std::filesystem::remove_all(modele);
     }
 
     static void TearDownTestSuite()
@@ -85,7 +113,10 @@ protected:
         if (dpy)
             XCloseDisplay(dpy);
         dpy = nullptr;
-        tue(xvfb);
+        // Politely, so that the server removes its socket and lock file.
+        if (xvfb) {
+            EXPECT_NE(arrete(xvfb), -1) << "Xvfb had to be killed";
+        }
         xvfb = 0;
         // No demo, server or helper of ours may be left, running or not reaped.
         errno = 0;
@@ -95,6 +126,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(panne.empty()) << panne;
         ASSERT_NE(dpy, nullptr);
         char modele[] = "/tmp/feu-test-XXXXXX";
         ASSERT_NE(mkdtemp(modele), nullptr);
@@ -106,8 +138,11 @@ protected:
         tue(demo);
         demo = 0;
         // The next test must not find this window.
-        jusqua(5s, [] { return !fenetre(); });
-        std::filesystem::remove_all(dossier);
+        if (dpy)
+            jusqua(5s, [] { return !fenetre(); });
+        if (!dossier.empty())
+            std::filesystem::remove_all(dossier);
+        dossier.clear();
     }
 
     // A fresh start for the next case of a table.
@@ -270,6 +305,7 @@ protected:
 pid_t Fenetre::xvfb = 0;
 std::string Fenetre::affichage;
 Display *Fenetre::dpy = nullptr;
+std::string Fenetre::panne;
 
 int allumes(const Image &im, int ligne_de, int ligne_a)
 {
@@ -358,22 +394,24 @@ TEST_F(Fenetre, HeldEnterThrowsABurstAtTheTopOfEveryFrame)
 
 // The interposer stops the demo inside the blit of a frame, so a key that
 // goes down then is first read by the Escape test of that same frame, and by
-// the Enter test of the next. Escape still lets the frame it is seen in be
-// moved, faded and shown; and a frame with both keys down throws its burst,
-// shows it, and ends.
+// the Enter test of the next; stopped at "frame 0", the demo has made its
+// page and not yet begun the first frame. Escape still lets the frame it is
+// seen in be moved, faded and shown, the first one too; and a frame with
+// both keys down throws its burst, shows it, and ends.
 TEST_F(Fenetre, EscapeEndsAfterTheFrameInWhichItIsSeen)
 {
     struct Appui { int image; const char *touche; };
     struct Cas { std::vector<Appui> appuis; int images; int entree_de; };
     const Cas cas[] = {
+        {{{0, "Escape"}}, 1, 1 << 30},
         {{{1, "Escape"}}, 1, 1 << 30},
         {{{2, "Return"}, {3, "Escape"}}, 3, 2},
     };
     for (const Cas &c : cas) {
-        SCOPED_TRACE("ends after frame " + std::to_string(c.images));
         std::string figes;
         for (const Appui &a : c.appuis)
             figes += (figes.empty() ? "" : ",") + std::to_string(a.image);
+        SCOPED_TRACE("keys down after frames " + figes + ", ends after frame " + std::to_string(c.images));
         demarre_demo({TEMPS, "FEU_CALE_FIGE=" + figes, "FEU_CALE_EMPREINTE=1"}, true);
         ASSERT_NE(attend_fenetre(), 0u);
         for (const Appui &a : c.appuis) {
@@ -453,8 +491,6 @@ TEST_F(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
     }
 }
 
-// With no display at all the library cannot start; the message then goes
-// to standard output.
 // Ended from outside at any moment of a frame: by the signals of kill and
 // Ctrl-C, or by the X server dropping the connection. Most of a frame is
 // spent inside the library's copy to the window, where a signal used to make
@@ -469,8 +505,12 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
     const Cas cas[] = {
         {"SIGTERM", SIGTERM, "Shutting down Allegro due to signal #15"},
         {"SIGINT", SIGINT, "Shutting down Allegro due to signal #2"},
-        {"windowkill", 0, "X connection to " },
+        {"windowkill", 0, "X connection to "},
     };
+    // Xlib words a lost connection by the errno it finds: EPIPE gives the
+    // first, anything else (often EAGAIN, left by a read that found nothing)
+    // the second.
+    const char *xlib_autrement = "XIO:  fatal IO error ";
     std::mt19937 hasard_des_tests(5);
     for (const Cas &c : cas) {
         for (int essai = 0; essai < 5; essai++) {
@@ -494,7 +534,10 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
             } else {
                 EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) != 0) << "wait status " << statut;
             }
-            EXPECT_NE(fichier("sortie").find(c.message), std::string::npos) << fichier("sortie");
+            std::string sortie = fichier("sortie");
+            bool dit = sortie.find(c.message) != std::string::npos ||
+                       (!c.signal && sortie.find(xlib_autrement) != std::string::npos);
+            EXPECT_TRUE(dit) << sortie;
         }
     }
 }
@@ -527,6 +570,8 @@ TEST_F(Fenetre, ValgrindFindsNoErrorInTheRealProgram)
     EXPECT_NE(r.find("definitely lost: 0 bytes"), std::string::npos) << r;
 }
 
+// With no display at all the library cannot start; the message then goes
+// to standard output.
 TEST_F(Fenetre, NoDisplayGivesTheMessageAndStatusOne)
 {
     demo = lance({FEU_EXE}, {}, {"DISPLAY", "WAYLAND_DISPLAY"}, dossier + "/sortie");

@@ -162,12 +162,25 @@ INSTANTIATE_TEST_SUITE_P(Chemins, Vague,
                          testing::Values(CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2, CHEMIN_AVX512),
                          [](const testing::TestParamInfo<int> &i) { return nom_chemin(i.param); });
 
-TEST(Vague, ShippedFadeIsTheWidestPathHere)
+// Told by the processor itself, not by the fade's own choice.
+int plus_large_ici()
 {
-    int attendu = CHEMIN_PORTABLE;
-    for (int c : {CHEMIN_SSE2, CHEMIN_AVX2, CHEMIN_AVX512})
-        if (chemin_disponible(c))
-            attendu = c;
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx512bw"))
+        return CHEMIN_AVX512;
+    if (__builtin_cpu_supports("avx2"))
+        return CHEMIN_AVX2;
+    if (__builtin_cpu_supports("sse2"))
+        return CHEMIN_SSE2;
+#endif
+    return CHEMIN_PORTABLE;
+}
+
+// The fade must really run the widest path: the others give the same bytes
+// up to 60 times slower, so only the count of passes tells.
+TEST(Vague, ShippedFadeRunsTheWidestPathHere)
+{
+    int attendu = plus_large_ici();
     EXPECT_EQ(chemin_choisi(), attendu) << nom_chemin(chemin_choisi());
 #if defined(__x86_64__)
     EXPECT_TRUE(chemin_disponible(CHEMIN_SSE2));  // part of x86-64 itself
@@ -176,7 +189,16 @@ TEST(Vague, ShippedFadeIsTheWidestPathHere)
     std::mt19937 g(9);
     chaque(a.b, [&](int, int) { return g() & 255; });
     blit(a.b, b.b, 0, 0, 0, 0, 800, 600);
+
+    unsigned long avant[NB_CHEMINS];
+    for (int c = 0; c < NB_CHEMINS; c++)
+        avant[c] = passes(c);
     efface_progressif(a.b);
+    efface_progressif(a.b);
+    for (int c = 0; c < NB_CHEMINS; c++)
+        EXPECT_EQ(passes(c) - avant[c], c == attendu ? 2u : 0u) << nom_chemin(c);
+
+    efface_par(attendu, b.b);
     efface_par(attendu, b.b);
     EXPECT_EQ(octets(a.b), octets(b.b));
 }

@@ -67,8 +67,16 @@ const char *nom_chemin(int chemin)
     return "?";
 }
 
+static unsigned long compte[NB_CHEMINS];
+
+unsigned long passes(int chemin)
+{
+    return chemin >= 0 && chemin < NB_CHEMINS ? compte[chemin] : 0;
+}
+
 void efface_par(int chemin, BITMAP *page)
 {
+    compte[chemin]++;
     switch (chemin) {
     case CHEMIN_SIMPLE:
         efface_progressif_simple(page);

@@ -20,4 +20,8 @@ int chemin_choisi();                  // the one efface_progressif uses
 const char *nom_chemin(int chemin);
 void efface_par(int chemin, BITMAP *page);  // the chemin must be disponible
 
+// How many passes each path has made in this process: which one the fade
+// really takes shows nowhere else, since they all give the same bytes.
+unsigned long passes(int chemin);
+
 void efface_progressif_simple(BITMAP *page);
