@@ -49,7 +49,7 @@ xvfb_demarre 24
 FEU_CALE_JOURNAL="$sortie/journal" FEU_CALE_COMPTE="$sortie/compte" LD_PRELOAD="$FEU_CALE" \
     "$FEU_EXE" >"$sortie/demo.log" 2>&1 &
 demo=$!
-timeout 10 xdotool search --sync --onlyvisible --class allegro >/dev/null || {
+timeout 10 xdotool search --sync --onlyvisible --class "^Feu$" >/dev/null || {
     echo "FAIL: no window within 10 s. The demo said:"
     cat "$sortie/demo.log"
     exit 1

@@ -1,5 +1,6 @@
 #include "arret.h"
 
+#include <X11/Xlib.h>
 #include <allegro.h>
 #include <cstdio>
 #include <pthread.h>
@@ -19,25 +20,44 @@
 // process silently. The library is shut down here instead, and its words
 // are said here.
 //
-// Xlib ends the process from the library's input thread when the X
-// connection is lost. The library's exit routine then ran in that thread
-// and tore the library down under the main thread in the middle of a frame,
-// which crashed. An exit from any thread but the main one now ends the
-// process at once, with the status Xlib gives (1), after Xlib's message.
+// Xlib ends the process (exit(1), after its message) when the X connection
+// is lost, from whichever thread was inside an X call. The library's exit
+// routine must not run then: from the input thread it tore the library
+// down under the main thread in the middle of a frame, which crashed; from
+// the main thread, inside the library's own shutdown (a signal and a lost
+// server at once, as when a session ends), it waited for its own lock and
+// hung. So once the connection is lost, or from any thread but the main
+// one, an exit ends the process at once with status 1.
 
 volatile sig_atomic_t arret_signal = 0;
+std::atomic<bool> arret_fermeture{false};
 
 static pthread_t principal;
+static XIOErrorHandler xlib_perte;
+static std::atomic<bool> connexion_perdue{false};
 
 static void note(int signal)
 {
     arret_signal = signal;
 }
 
+// Called from the library's input thread: only noted, like a signal.
+static void ferme()
+{
+    arret_fermeture = true;
+}
+
+// Xlib's own handler says so and calls exit.
+static int perte(Display *d)
+{
+    connexion_perdue = true;
+    return xlib_perte(d);
+}
+
 // Runs before the library's exit routine, which was registered earlier.
 static void sortie()
 {
-    if (!pthread_equal(pthread_self(), principal))
+    if (connexion_perdue || !pthread_equal(pthread_self(), principal))
         _exit(1);
 }
 
@@ -49,7 +69,9 @@ void arret_installe()
     sigemptyset(&a.sa_mask);
     sigaction(SIGTERM, &a, nullptr);
     sigaction(SIGINT, &a, nullptr);
+    xlib_perte = XSetIOErrorHandler(perte);
     atexit(sortie);
+    set_close_button_callback(ferme);
 }
 
 void arret_termine()

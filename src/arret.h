@@ -1,13 +1,19 @@
-// Ending from outside: kill, Ctrl-C, or the X connection lost.
+// Ending from outside: the close button, kill, Ctrl-C, or the X connection
+// lost.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 // The SIGTERM or SIGINT received, or 0. The frame loop stops on it.
 extern volatile sig_atomic_t arret_signal;
 
+// The window's close button, or a window manager's "close", was used. The
+// frame loop stops on it as on Escape.
+extern std::atomic<bool> arret_fermeture;
+
 // Takes SIGTERM and SIGINT over from the library, to be acted on between
-// frames. Call right after allegro_init.
+// frames, and hears the close requests. Call right after allegro_init.
 void arret_installe();
 
 // Shuts the library down, says so in the library's words, and ends the

@@ -1,11 +1,13 @@
 // Particle fire: an 800x600 palette window, a burst of particles that fall
 // and bounce, and a fade that turns their dots into fire trails.
-// Enter throws a new burst from a random point, Escape quits.
+// Enter throws a new burst from a random point; Escape, or closing the
+// window, quits.
 
 #include <allegro.h>
 #include <ctime>
 
 #include "arret.h"
+#include "bureau.h"
 #include "effect/fondu.h"
 #include "effect/particules.h"
 #include "hasard.h"
@@ -23,6 +25,7 @@ static int erreur(const char *message)
 
 int main()
 {
+    bureau_identite();
     // With no display at all, every later library call would crash.
     if (allegro_init() != 0) {
         allegro_message("Erreur initialisation graphique\n");
@@ -44,6 +47,7 @@ int main()
     init_explosion(400, 300);
 
     // Unthrottled: Escape is read at the bottom, so one frame always shows.
+    // Closing the window ends the loop the same way.
     do {
         if (key[KEY_ENTER]) {
             int ligne = hasard() % 600;
@@ -53,7 +57,7 @@ int main()
         bouge_vecteurs(page);
         efface_progressif(page);
         blit(page, screen, 0, 0, 0, 0, 800, 600);
-    } while (!key[KEY_ESC] && !arret_signal);
+    } while (!key[KEY_ESC] && !arret_fermeture && !arret_signal);
 
     if (arret_signal)
         arret_termine();  // killed or interrupted: the library says so

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/xpm.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,8 @@
 #include <unistd.h>
 
 #include "allegro_sans_ecran.h"
+#include "bureau.h"
+#include "icone.xpm"
 #include "palette.h"
 #include "processus.h"
 #include "simulation.h"
@@ -178,20 +183,29 @@ protected:
         return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
     }
 
-    // The demo's window: the only top-level window, there being no window
-    // manager. 0 while there is none.
-    static Window fenetre()
+    // The demo's window, known by its class, wherever a window manager has
+    // put it. 0 while there is none on screen.
+    static Window fenetre(Window w = 0)
     {
+        if (!w) {
+            XSync(dpy, False);
+            w = DefaultRootWindow(dpy);
+        }
+        XClassHint classe;
+        if (XGetClassHint(dpy, w, &classe)) {
+            bool nous = std::string(classe.res_class) == BUREAU_CLASSE;
+            XFree(classe.res_name);
+            XFree(classe.res_class);
+            XWindowAttributes a;
+            if (nous && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable)
+                return w;
+        }
         Window racine, parent, *enfants = nullptr;
         unsigned n = 0;
         Window trouvee = 0;
-        XSync(dpy, False);
-        if (XQueryTree(dpy, DefaultRootWindow(dpy), &racine, &parent, &enfants, &n)) {
-            for (unsigned i = 0; i < n; i++) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(dpy, enfants[i], &a) && a.map_state == IsViewable)
-                    trouvee = enfants[i];
-            }
+        if (XQueryTree(dpy, w, &racine, &parent, &enfants, &n)) {
+            for (unsigned i = 0; i < n && !trouvee; i++)
+                trouvee = fenetre(enfants[i]);
             XFree(enfants);
         }
         return trouvee;
@@ -200,8 +214,14 @@ protected:
     Window attend_fenetre()
     {
         Window w = 0;
-        jusqua(10s, [&] { return (w = fenetre()) != 0; });
-        return w;
+        if (jusqua(10s, [&] { return (w = fenetre()) != 0; }))
+            return w;
+        bool fini = attend(demo, 0ms) != -1;
+        if (fini)
+            demo = 0;
+        ADD_FAILURE() << "no window within 10 s; the demo " << (fini ? "has ended" : "runs")
+                      << " and said:\n" << fichier("sortie");
+        return 0;
     }
 
     static Image capture(Window w)
@@ -492,25 +512,38 @@ TEST_F(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
 }
 
 // Ended from outside at any moment of a frame: by the signals of kill and
-// Ctrl-C, or by the X server dropping the connection. Most of a frame is
-// spent inside the library's copy to the window, where a signal used to make
-// the library abort without a word; each way is tried several times.
+// Ctrl-C, by the X server dropping the connection, or both at once, as when
+// a session ends. Most of a frame is spent inside the library's copy to the
+// window, where a signal used to make the library abort without a word, and
+// a connection lost while the library was shutting down used to hang; each
+// way is tried several times.
 TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
 {
     struct Cas {
         const char *nom;
-        int signal;           // sent with kill, or 0 for xdotool windowkill
-        const char *message;  // what the library says on the way out
+        int signal;  // sent with kill first, or 0
+        bool coupe;  // then the connection dropped, by xdotool windowkill
     };
     const Cas cas[] = {
-        {"SIGTERM", SIGTERM, "Shutting down Allegro due to signal #15"},
-        {"SIGINT", SIGINT, "Shutting down Allegro due to signal #2"},
-        {"windowkill", 0, "X connection to "},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"windowkill", 0, true},
+        {"SIGTERM and windowkill", SIGTERM, true},
     };
-    // Xlib words a lost connection by the errno it finds: EPIPE gives the
-    // first, anything else (often EAGAIN, left by a read that found nothing)
-    // the second.
-    const char *xlib_autrement = "XIO:  fatal IO error ";
+    // Ended by the signal, after the library's words for it.
+    auto par_signal = [](int statut, int s, const std::string &sortie) {
+        return WIFSIGNALED(statut) && WTERMSIG(statut) == s &&
+               sortie.find("Shutting down Allegro due to signal #" + std::to_string(s) + "\n") !=
+                   std::string::npos;
+    };
+    // Ended with 1 after Xlib's words for a lost connection: EPIPE gives the
+    // first wording, anything else (often EAGAIN, left by a read that found
+    // nothing) the second.
+    auto par_xlib = [](int statut, const std::string &sortie) {
+        return WIFEXITED(statut) && WEXITSTATUS(statut) == 1 &&
+               (sortie.find("X connection to ") != std::string::npos ||
+                sortie.find("XIO:  fatal IO error ") != std::string::npos);
+    };
     std::mt19937 hasard_des_tests(5);
     for (const Cas &c : cas) {
         for (int essai = 0; essai < 5; essai++) {
@@ -523,21 +556,18 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
             ASSERT_EQ(attend(demo, 0ms), -1) << "the demo ended by itself";
             if (c.signal)
                 kill(demo, c.signal);
-            else
-                ASSERT_EQ(execute({"xdotool", "windowkill", std::to_string(w)}, {"DISPLAY=" + affichage}), 0);
+            // After a signal the window may be gone already: then there is
+            // nothing to cut.
+            if (c.coupe) {
+                int r = execute({"xdotool", "windowkill", std::to_string(w)}, {"DISPLAY=" + affichage});
+                EXPECT_TRUE(r == 0 || c.signal) << "xdotool windowkill: " << r;
+            }
             int statut = attend(demo, 1s);
             ASSERT_NE(statut, -1) << "still running a second later";
             demo = 0;
-            if (c.signal) {
-                EXPECT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == c.signal)
-                    << "wait status " << statut;
-            } else {
-                EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) != 0) << "wait status " << statut;
-            }
             std::string sortie = fichier("sortie");
-            bool dit = sortie.find(c.message) != std::string::npos ||
-                       (!c.signal && sortie.find(xlib_autrement) != std::string::npos);
-            EXPECT_TRUE(dit) << sortie;
+            bool fin = (c.signal && par_signal(statut, c.signal, sortie)) || (c.coupe && par_xlib(statut, sortie));
+            EXPECT_TRUE(fin) << "wait status " << statut << ", said:\n" << sortie;
         }
     }
 }
@@ -614,5 +644,172 @@ TEST_F(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
         EXPECT_EQ(xmessage.substr(xmessage.size() - fin.size()), fin);
         EXPECT_EQ(xmessage.find("--fin--"), xmessage.size() - 8) << "shown more than once";
         recommence();
+    }
+}
+
+namespace {
+
+// On a desktop: a real window manager, openbox, started by the tests.
+class FenetreBureau : public Fenetre {
+protected:
+    static pid_t gestionnaire;
+
+    static void SetUpTestSuite()
+    {
+        demarre_xvfb("800x600x24");
+        if (!panne.empty())
+            return;
+        gestionnaire = lance({"openbox", "--sm-disable"}, {"DISPLAY=" + affichage}, {}, "/dev/null");
+        // A window manager names itself on the root window once it is there.
+        Atom verifie = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        if (!jusqua(10s, [&] { return propriete(DefaultRootWindow(dpy), verifie) != 0; }))
+            panne = "openbox did not take the screen within 10 s";
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (gestionnaire) {
+            EXPECT_NE(arrete(gestionnaire), -1) << "openbox had to be killed";
+        }
+        gestionnaire = 0;
+        Fenetre::TearDownTestSuite();
+    }
+
+    // The first item of a window-valued property, or 0.
+    static Window propriete(Window w, Atom nom)
+    {
+        Atom type;
+        int format;
+        unsigned long n, reste;
+        unsigned char *donnees = nullptr;
+        Window valeur = 0;
+        XSync(dpy, False);
+        if (XGetWindowProperty(dpy, w, nom, 0, 1, False, XA_WINDOW, &type, &format, &n, &reste,
+                               &donnees) == Success &&
+            donnees && n == 1)
+            valeur = *reinterpret_cast<Window *>(donnees);
+        if (donnees)
+            XFree(donnees);
+        return valeur;
+    }
+
+    // Asks the window manager to close the demo's window, as a user would.
+    void ferme(const std::string &comment, Window w)
+    {
+        std::vector<std::string> env = {"DISPLAY=" + affichage};
+        if (comment == "wmctrl -c") {
+            ASSERT_EQ(execute({"wmctrl", "-i", "-c", std::to_string(w)}, env), 0);
+        } else {
+            ASSERT_EQ(execute({"xdotool", "windowfocus", "--sync", std::to_string(w)}, env), 0);
+            ASSERT_EQ(execute({"xdotool", "key", "alt+F4"}, env), 0);
+        }
+    }
+};
+
+pid_t FenetreBureau::gestionnaire = 0;
+
+}  // namespace
+
+// Taskbars group windows by class and desktop entries name it: the demo's is
+// its own, and so is its icon, the one built from src/icone.xpm. The title
+// stays the library's: the program's name.
+TEST_F(FenetreBureau, HasItsOwnClassAndIconAndTheLibrarysTitle)
+{
+    demarre_demo({});
+    Window w = attend_fenetre();
+    ASSERT_NE(w, 0u);
+
+    XClassHint classe;
+    ASSERT_TRUE(XGetClassHint(dpy, w, &classe));
+    EXPECT_STREQ(classe.res_name, BUREAU_NOM);
+    EXPECT_STREQ(classe.res_class, BUREAU_CLASSE);
+    XFree(classe.res_name);
+    XFree(classe.res_class);
+
+    char *titre = nullptr;
+    ASSERT_TRUE(XFetchName(dpy, w, &titre));
+    EXPECT_STREQ(titre, "feu");
+    XFree(titre);
+
+    XWMHints *indices = XGetWMHints(dpy, w);
+    ASSERT_NE(indices, nullptr);
+    ASSERT_TRUE(indices->flags & IconPixmapHint);
+    XImage *attendue = nullptr;
+    ASSERT_EQ(XpmCreateImageFromData(dpy, const_cast<char **>(icone_xpm), &attendue, nullptr, nullptr),
+              XpmSuccess);
+    Window racine;
+    int x, y;
+    unsigned largeur, hauteur, bord, profondeur;
+    ASSERT_TRUE(XGetGeometry(dpy, indices->icon_pixmap, &racine, &x, &y, &largeur, &hauteur, &bord,
+                             &profondeur));
+    ASSERT_EQ(largeur, (unsigned)attendue->width);
+    ASSERT_EQ(hauteur, (unsigned)attendue->height);
+    XImage *icone = XGetImage(dpy, indices->icon_pixmap, 0, 0, largeur, hauteur, AllPlanes, ZPixmap);
+    ASSERT_NE(icone, nullptr);
+    int differents = 0;
+    for (unsigned i = 0; i < hauteur; i++)
+        for (unsigned j = 0; j < largeur; j++)
+            differents += XGetPixel(icone, j, i) != XGetPixel(attendue, j, i);
+    EXPECT_EQ(differents, 0);
+    XDestroyImage(icone);
+    XDestroyImage(attendue);
+    XFree(indices);
+    quitte();
+}
+
+// The window manager's close, asked for while the demo is stopped inside the
+// blit of frame 5: the frame ends, it is the one shown, and the demo ends
+// with 0 as after Escape.
+TEST_F(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
+{
+    for (const char *comment : {"wmctrl -c", "Alt+F4"}) {
+        SCOPED_TRACE(comment);
+        demarre_demo({TEMPS, "FEU_CALE_FIGE=5", "FEU_CALE_EMPREINTE=1"}, true);
+        Window w = attend_fenetre();
+        ASSERT_NE(w, 0u);
+        ASSERT_TRUE(attend_ligne("fige 5"));
+        ferme(comment, w);
+        std::this_thread::sleep_for(300ms);
+        kill(demo, SIGUSR1);
+        EXPECT_EQ(fin_demo(5s), 0);
+
+        std::string journal = fichier("journal");
+        EXPECT_NE(journal.find("images 5\n"), std::string::npos) << journal;
+        BITMAP *page = simule(5);
+        char attendu[64];
+        std::snprintf(attendu, sizeof attendu, "image 5 %016llx\n", (unsigned long long)empreinte(page));
+        EXPECT_NE(journal.find(attendu), std::string::npos) << journal;
+        destroy_bitmap(page);
+        recommence();
+    }
+}
+
+// Closed from the window manager while running flat out: gone within a
+// second, status 0, every time. The times are printed.
+TEST_F(FenetreBureau, ClosedByTheWindowManagerEndsWithinASecond)
+{
+    const int fois = 10;
+    for (const char *comment : {"wmctrl -c", "Alt+F4"}) {
+        std::vector<double> ms;
+        for (int essai = 0; essai < fois; essai++) {
+            SCOPED_TRACE(std::string(comment) + ", try " + std::to_string(essai));
+            recommence();
+            demarre_demo({});
+            Window w = attend_fenetre();
+            ASSERT_NE(w, 0u);
+            std::this_thread::sleep_for(200ms);
+            ASSERT_EQ(attend(demo, 0ms), -1) << "the demo ended by itself";
+            auto debut = std::chrono::steady_clock::now();
+            ferme(comment, w);
+            int statut = attend(demo, 1s);
+            ASSERT_NE(statut, -1) << "still running a second later";
+            demo = 0;
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
+            EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
+            EXPECT_EQ(fichier("sortie"), "");
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("%s: %d closes, %.0f ms at least, %.0f ms median, %.0f ms at most\n", comment, fois,
+                    ms.front(), ms[ms.size() / 2], ms.back());
     }
 }
