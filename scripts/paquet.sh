@@ -32,6 +32,8 @@ fin() {
 }
 trap fin EXIT
 trap 'exit 1' INT TERM HUP
+# lintian leaves its databases in the temporary folder: let it be ours.
+export TMPDIR="$tmp"
 
 # The tree as it is, committed or not, less what git ignores (the builds).
 rm -rf "$paquet"
