@@ -3,7 +3,7 @@
 # demo, and with --tests those of the test suite too.
 set -eu
 
-paquets="cmake g++ make pkg-config liballegro4-dev"
+paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev"
 if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"
     # The desktop: a window manager, the validators, and the Debian package.

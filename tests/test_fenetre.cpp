@@ -20,10 +20,12 @@
 #include <unistd.h>
 
 #include "allegro_sans_ecran.h"
+#include "animation.h"
 #include "bureau.h"
 #include "icone.xpm"
 #include "palette.h"
 #include "processus.h"
+#include "empreinte.h"
 #include "simulation.h"
 
 namespace {
@@ -384,6 +386,51 @@ TEST_F(Fenetre, ShowsExactlyTheFramesOfAHeadlessRun)
             }
         EXPECT_EQ(loin, 0);
         EXPECT_GT(chauds, cas.chauds_min);
+        recommence();
+    }
+}
+
+// feu-film's frame k is the window after frame k: run both from the pinned
+// seed, the demo stopped at frame k (Enter put down after frame 10 in the
+// second case, so that frames 11 to 15 throw bursts), and compare every
+// pixel of the window with the last frame of the animation.
+TEST_F(Fenetre, FilmFrameIsTheWindowAtTheSameFrame)
+{
+    struct Cas { int images; const char *figes, *entree; };
+    for (const Cas &c : {Cas{40, "40", ""}, Cas{15, "10,15", "11-15"}}) {
+        SCOPED_TRACE(std::string("frame ") + std::to_string(c.images) + ", enter '" + c.entree + "'");
+        std::vector<std::string> args = {FEU_FILM, "--seed", std::to_string(GRAINE), "--frames",
+                                         std::to_string(c.images), "-o", dossier + "/f.gif"};
+        if (*c.entree)
+            args.insert(args.end(), {"--enter", c.entree});
+        ASSERT_EQ(execute(args), 0);
+        Animation a = lit_animation(dossier + "/f.gif");
+        ASSERT_EQ(a.erreur, "");
+        ASSERT_EQ((int)a.images.size(), c.images);
+
+        demarre_demo({TEMPS, std::string("FEU_CALE_FIGE=") + c.figes}, true);
+        Window w = attend_fenetre();
+        ASSERT_NE(w, 0u);
+        if (*c.entree) {
+            ASSERT_TRUE(attend_ligne("fige 10"));
+            reprend_avec("Return");
+        }
+        ASSERT_TRUE(attend_ligne("fige " + std::to_string(c.images)));
+        const std::vector<uint32_t> &derniere = a.images.back();
+        int differents = -1;
+        jusqua(5s, [&] {
+            Image im = capture(w);
+            if (im.largeur != 800 || im.hauteur != 600)
+                return false;
+            differents = 0;
+            for (int i = 0; i < 600; i++)
+                for (int j = 0; j < 800; j++)
+                    differents += im.at(i, j) != derniere[i * 800 + j];
+            return differents == 0;
+        });
+        EXPECT_EQ(differents, 0);
+        if (*c.entree)
+            touche("Return", false);
         recommence();
     }
 }

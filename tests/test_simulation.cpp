@@ -6,6 +6,7 @@
 
 #include "allegro_sans_ecran.h"
 #include "effect/particules.h"
+#include "empreinte.h"
 #include "simulation.h"
 
 namespace {

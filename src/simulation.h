@@ -1,10 +1,9 @@
 // The demo's frames without a window: the same start-up draws and the same
-// loop body, so a seed gives the page the real program shows.
+// loop body, so a seed gives the page the real program shows. The tests hold
+// the window to it, and feu-film renders with it.
 #pragma once
 
 #include <allegro.h>
-
-#include "empreinte.h"
 
 // Seeds, builds the palette, clears a new page and throws the centre burst,
 // as the program does before its first frame. The caller destroys the page.

@@ -1,0 +1,34 @@
+// The fire as an animated GIF: the page's bytes are the picture's colour
+// indexes and the fire palette is its colour table, so every pixel is kept.
+// Frames are drawn over the one before: only the box of pixels that changed
+// is written.
+#pragma once
+
+#include <allegro.h>
+
+struct GifFileType;
+
+struct GIF_FILM {
+    GifFileType *gif;
+    int fd;                   // where the bytes go; the caller opened it
+    int echelle;              // each pixel written as an echelle x echelle block
+    int ecrites;              // frames written so far
+    int erreur_systeme;       // errno of a failed write, or 0
+    int erreur_gif;           // giflib's code for what failed, or 0
+    unsigned char *avant;     // the last page written, to find what changed
+    unsigned char *ligne;     // one output row
+};
+
+// Starts the file: the screen of 800x600 times echelle, the palette widened
+// from 6 to 8 bits per component as the library widens it for a window, and
+// looping for ever. False on failure (gif_erreur says why).
+bool gif_ouvre(GIF_FILM *f, int fd, const PALETTE pal, int echelle);
+
+// Adds the page as the next frame, shown for centiemes hundredths of a second.
+bool gif_image(GIF_FILM *f, BITMAP *page, int centiemes);
+
+// Ends the file and frees what gif_ouvre took; the fd stays open.
+bool gif_ferme(GIF_FILM *f);
+
+// Why the last call failed, in words.
+const char *gif_erreur(const GIF_FILM *f);
