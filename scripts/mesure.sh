@@ -9,6 +9,7 @@ cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFEU_TESTS=OFF -DFEU_BENCH
 cmake --build build/bench -j"$(nproc)" >/dev/null
 
 build/bench/bench/bench_fondu "$@"
+build/bench/bench/bench_film "$@"
 
 . scripts/xvfb.sh
 tmp=$(mktemp -d)

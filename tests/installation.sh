@@ -14,10 +14,11 @@ manque() { echo "FAIL: $*"; echec=1; }
 DESTDIR="$dest" cmake --install "$build_dir" --prefix /usr >/dev/null
 p="$dest/usr"
 id=org.example.feu
-for f in bin/feu share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man6/feu.6; do
+for f in bin/feu bin/feu-film share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+    share/man/man6/feu.6 share/man/man1/feu-film.1; do
     [ -f "$p/$f" ] || manque "$f is not installed"
 done
-[ -x "$p/bin/feu" ] || manque "bin/feu is not executable"
+[ -x "$p/bin/feu" ] && [ -x "$p/bin/feu-film" ] || manque "bin/feu or bin/feu-film is not executable"
 for n in 16 22 24 32 48 64 128 256; do
     f="$p/share/icons/hicolor/${n}x$n/apps/feu.png"
     # The size in the PNG header (width and height, big-endian, at byte 16).
@@ -37,12 +38,19 @@ grep -qx "Icon=feu" "$p/share/applications/$id.desktop" || manque "Icon is not f
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$p/share/metainfo/$id.metainfo.xml" ||
     manque "the metainfo does not launch $id.desktop"
 
-# groff says nothing when the page is clean; man renders it.
-avis=$(groff -ww -z -man "$p/share/man/man6/feu.6" 2>&1)
-[ -z "$avis" ] || manque "groff: $avis"
-page=$(MANWIDTH=80 man -l "$p/share/man/man6/feu.6" 2>&1)
+# groff says nothing when a page is clean; man renders it.
+for m in man6/feu.6 man1/feu-film.1; do
+    avis=$(groff -ww -z -man "$p/share/man/$m" 2>&1)
+    [ -z "$avis" ] || manque "groff, $m: $avis"
+done
+page() { MANWIDTH=80 man -l "$1" 2>&1; }
+rendue=$(page "$p/share/man/man6/feu.6")
 for titre in NAME SYNOPSIS DESCRIPTION KEYS "EXIT STATUS" DIAGNOSTICS SIGNALS FILES; do
-    echo "$page" | grep -q "^$titre" || manque "the manual page has no $titre"
+    echo "$rendue" | grep -q "^$titre" || manque "feu(6) has no $titre"
+done
+rendue=$(page "$p/share/man/man1/feu-film.1")
+for titre in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS"; do
+    echo "$rendue" | grep -q "^$titre" || manque "feu-film(1) has no $titre"
 done
 [ "$echec" -eq 0 ] || exit 1
 echo "PASS: $(find "$dest" -type f | wc -l) files installed and valid"

@@ -199,6 +199,20 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
     }
 }
 
+// On a terminal (script gives it one) the bar is drawn over itself and ends
+// with the time taken; elsewhere nothing is said (checked above).
+TEST(Film, ShowsProgressOnATerminal)
+{
+    Dossier d;
+    std::string commande = std::string(FEU_FILM) + " --frames 200 -o " + (d / "f.gif");
+    pid_t p = lance({"script", "-qec", commande, "/dev/null"}, {}, {}, d / "terminal");
+    int statut = attend(p, 30s);
+    ASSERT_TRUE(statut != -1 && WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    std::string vu = lit_fichier(d / "terminal");
+    EXPECT_NE(vu.find("\r[                              ] 1/200 frames"), std::string::npos) << vu;
+    EXPECT_NE(vu.find("\r[##############################] 200/200 frames, done in "), std::string::npos) << vu;
+}
+
 TEST(Film, HelpAndVersion)
 {
     Dossier d;

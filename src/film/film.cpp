@@ -114,24 +114,30 @@ static std::vector<bool> frappes(const char *liste, int images)
     return entree;
 }
 
-// One line on the terminal, redrawn at most ten times a second.
-static void progres(int faites, int total, time_t debut, bool fin)
+static double secondes()
 {
-    static struct timespec avant;
-    struct timespec maintenant;
-    clock_gettime(CLOCK_MONOTONIC, &maintenant);
-    long ms = (maintenant.tv_sec - avant.tv_sec) * 1000 + (maintenant.tv_nsec - avant.tv_nsec) / 1000000;
-    if (!fin && ms < 100)
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// One line on the terminal, redrawn at most ten times a second. The time
+// left is a guess from the pace so far, once there is a pace to go by.
+static void progres(int faites, int total, double debut, bool fin)
+{
+    static double avant;
+    double t = secondes();
+    if (!fin && t - avant < 0.1)
         return;
-    avant = maintenant;
+    avant = t;
     const int largeur = 30;
     int plein = (int)((long long)faites * largeur / total);
-    double ecoule = difftime(time(nullptr), debut);
-    long reste = faites ? (long)(ecoule * (total - faites) / faites + 0.5) : 0;
-    fprintf(stderr, "\r[%.*s%*s] %d/%d frames, %ld s left ", plein, "##############################",
-            largeur - plein, "", faites, total, reste);
+    fprintf(stderr, "\r[%.*s%*s] %d/%d frames", plein, "##############################", largeur - plein, "",
+            faites, total);
     if (fin)
-        fputc('\n', stderr);
+        fprintf(stderr, ", done in %.1f s\n", t - debut);
+    else if (t - debut >= 0.5)
+        fprintf(stderr, ", %.0f s left  ", (t - debut) * (total - faites) / faites);
 }
 
 int main(int argc, char **argv)
@@ -206,7 +212,7 @@ int main(int argc, char **argv)
     GIF_FILM film;
     bool bon = page && gif_ouvre(&film, fd, pal, echelle);
     bool terminal = isatty(2);
-    time_t debut = time(nullptr);
+    double debut = secondes();
     long centiemes = 0;  // time of the next frame, so that the rate holds on average
     for (int k = 1; bon && k <= images && !signal_recu; k++) {
         image(page, entree[k]);

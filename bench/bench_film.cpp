@@ -1,0 +1,81 @@
+// feu-film's speed: a run of 300 frames from the start (the burst and its
+// fall, the usual length), simulated only, then simulated and encoded into
+// a GIF thrown away (/dev/null), at scale 1 and 2.
+//
+// Counters: fps is frames per second of the whole run; share_simulation is
+// the simulated-only time over the time with encoding, medians in the same
+// run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <allegro.h>
+
+#include "film/gif.h"
+#include "palette.h"
+#include "simulation.h"
+
+namespace {
+
+const int IMAGES = 300;
+double seule = 0;  // the median without encoding, once measured
+
+double mediane(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// echelle 0: no encoding at all.
+void bench_rendu(benchmark::State &state, int echelle)
+{
+    int nul = open("/dev/null", O_WRONLY);
+    std::vector<double> temps;
+    for (auto _ : state) {
+        auto debut = std::chrono::steady_clock::now();
+        BITMAP *page = demarre(1765000000);
+        GIF_FILM film;
+        if (echelle && !gif_ouvre(&film, nul, pal, echelle))
+            state.SkipWithError(gif_erreur(&film));
+        for (int k = 1; k <= IMAGES; k++) {
+            image(page, false);
+            if (echelle)
+                gif_image(&film, page, 2);
+        }
+        if (echelle)
+            gif_ferme(&film);
+        benchmark::DoNotOptimize(page->line[300][400]);
+        destroy_bitmap(page);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+        state.SetIterationTime(s);
+        temps.push_back(s);
+    }
+    close(nul);
+    double m = mediane(temps);
+    state.counters["fps"] = IMAGES / m;
+    if (!echelle)
+        seule = m;
+    else if (seule > 0)
+        state.counters["share_simulation"] = seule / m;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    benchmark::RegisterBenchmark("film/simulation_only", bench_rendu, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("film/encoded_scale1", bench_rendu, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("film/encoded_scale2", bench_rendu, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
