@@ -10,6 +10,8 @@ BITMAP *demarre(unsigned graine)
     hasard_graine(graine);
     palette();
     BITMAP *page = create_bitmap_ex(8, 800, 600);
+    if (!page)
+        return nullptr;
     clear_bitmap(page);
     init_explosion(400, 300);
     return page;

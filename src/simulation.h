@@ -7,6 +7,7 @@
 
 // Seeds, builds the palette, clears a new page and throws the centre burst,
 // as the program does before its first frame. The caller destroys the page.
+// Null when there is no memory for it.
 BITMAP *demarre(unsigned graine);
 
 // One frame on the page; entree says whether Enter is down.

@@ -297,10 +297,16 @@ protected:
     static int ecarts(Window w, BITMAP *page, Image &im)
     {
         // Allegro widens 6-bit components to 8 bits through this table.
-        auto couleur = [](int indice) {
-            const RGB &c = pal[indice];
+        return ecarts(w, im, [&](int i, int j) {
+            const RGB &c = pal[page->line[i][j]];
             return (uint32_t)(_rgb_scale_6[c.r] << 16 | _rgb_scale_6[c.g] << 8 | _rgb_scale_6[c.b]);
-        };
+        });
+    }
+
+    // Pixels of the window that differ from attendu(row, column), 0xRRGGBB.
+    template <class Attendu>
+    static int ecarts(Window w, Image &im, Attendu attendu)
+    {
         int differents = -1;
         jusqua(5s, [&] {
             im = capture(w);
@@ -309,7 +315,7 @@ protected:
             differents = 0;
             for (int i = 0; i < 600; i++)
                 for (int j = 0; j < 800; j++)
-                    differents += im.at(i, j) != couleur(page->line[i][j]);
+                    differents += im.at(i, j) != attendu(i, j);
             return differents == 0;
         });
         return differents;
@@ -417,18 +423,8 @@ TEST_F(Fenetre, FilmFrameIsTheWindowAtTheSameFrame)
         }
         ASSERT_TRUE(attend_ligne("fige " + std::to_string(c.images)));
         const std::vector<uint32_t> &derniere = a.images.back();
-        int differents = -1;
-        jusqua(5s, [&] {
-            Image im = capture(w);
-            if (im.largeur != 800 || im.hauteur != 600)
-                return false;
-            differents = 0;
-            for (int i = 0; i < 600; i++)
-                for (int j = 0; j < 800; j++)
-                    differents += im.at(i, j) != derniere[i * 800 + j];
-            return differents == 0;
-        });
-        EXPECT_EQ(differents, 0);
+        Image im;
+        EXPECT_EQ(ecarts(w, im, [&](int i, int j) { return derniere[i * 800 + j]; }), 0);
         if (*c.entree)
             touche("Return", false);
         recommence();

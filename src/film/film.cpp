@@ -209,8 +209,9 @@ int main(int argc, char **argv)
 
     install_allegro(SYSTEM_NONE, &errno, atexit);
     BITMAP *page = demarre((unsigned)graine);
+    bool memoire = page != nullptr;
     GIF_FILM film;
-    bool bon = page && gif_ouvre(&film, fd, pal, echelle);
+    bool bon = memoire && gif_ouvre(&film, fd, pal, echelle);
     bool terminal = isatty(2);
     double debut = secondes();
     long centiemes = 0;  // time of the next frame, so that the rate holds on average
@@ -225,8 +226,10 @@ int main(int argc, char **argv)
         if (terminal)
             progres(k, images, debut, k == images);
     }
-    if (page)
+    if (memoire) {
         bon = gif_ferme(&film) && bon;
+        destroy_bitmap(page);
+    }
     if (bon && !vers_sortie && fsync(fd) != 0 && errno != EINVAL)
         bon = false, film.erreur_systeme = errno;
     if (!vers_sortie && close(fd) != 0 && bon)
@@ -242,7 +245,7 @@ int main(int argc, char **argv)
             raise(signal_recu);
         }
         fprintf(stderr, "feu-film: cannot write '%s': %s\n", sortie,
-                page ? gif_erreur(&film) : "no memory for the page");
+                memoire ? gif_erreur(&film) : "no memory for the page");
         return 1;
     }
     if (!vers_sortie && rename(provisoire.c_str(), sortie) != 0) {
