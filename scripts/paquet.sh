@@ -35,11 +35,12 @@ trap 'exit 1' INT TERM HUP
 # lintian leaves its databases in the temporary folder: let it be ours.
 export TMPDIR="$tmp"
 
-# The tree as it is, committed or not, less what git ignores (the builds).
+# The tree as it is, committed or not, less the builds.
 rm -rf "$paquet"
 mkdir -p "$paquet/feu"
-git ls-files -co --exclude-standard | while read -r f; do [ -e "$f" ] && echo "$f"; done |
-    tar -cf - -T - | tar -xf - -C "$paquet/feu"
+tar --exclude-vcs --exclude=./build --exclude='./obj-*' --exclude=./debian/feu --exclude=./debian/feu-dbgsym \
+    --exclude=./debian/.debhelper --exclude=./debian/files --exclude='./debian/*.substvars' \
+    --exclude=./debian/debhelper-build-stamp -cf - . | tar -xf - -C "$paquet/feu"
 debut=$(date +%s)
 if ! (cd "$paquet/feu" && dpkg-buildpackage -b -us -uc) >"$paquet/construction.log" 2>&1; then
     tail -n 40 "$paquet/construction.log"
@@ -60,10 +61,12 @@ commande=$(sed -n 's/^Exec=//p' "$entree")
 [ "$(command -v "$commande")" = /usr/bin/feu ] || { echo "FAIL: '$commande' is not the installed /usr/bin/feu"; exit 1; }
 
 xvfb_demarre 24
-openbox --sm-disable >/dev/null 2>&1 &
+# A window mapped while openbox is still starting can be lost to it; what it
+# runs once started is the sign that it is ready.
+openbox --sm-disable --startup "touch $tmp/pret" >/dev/null 2>&1 &
 gestionnaire=$!
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-wmctrl -m >/dev/null 2>&1 || { echo "FAIL: openbox did not take the screen"; exit 1; }
+for _ in $(seq 200); do [ -e "$tmp/pret" ] && break; sleep 0.1; done
+[ -e "$tmp/pret" ] || { echo "FAIL: openbox did not finish starting within 20 s"; exit 1; }
 
 "$commande" >"$tmp/demo.log" 2>&1 &
 demo=$!

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/xpm.h>
 #include <algorithm>
@@ -696,17 +695,26 @@ namespace {
 class FenetreBureau : public Fenetre {
 protected:
     static pid_t gestionnaire;
+    static std::string pret;  // the file openbox makes once it has started
 
+    // openbox names itself on the root window before it is done starting,
+    // and a window mapped in between can be lost to it: the demo's then
+    // waits for ever. What openbox runs once started is the sign.
     static void SetUpTestSuite()
     {
         demarre_xvfb("800x600x24");
         if (!panne.empty())
             return;
-        gestionnaire = lance({"openbox", "--sm-disable"}, {"DISPLAY=" + affichage}, {}, "/dev/null");
-        // A window manager names itself on the root window once it is there.
-        Atom verifie = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-        if (!jusqua(10s, [&] { return propriete(DefaultRootWindow(dpy), verifie) != 0; }))
-            panne = "openbox did not take the screen within 10 s";
+        char modele[] = "/tmp/feu-openbox-XXXXXX";
+        if (!mkdtemp(modele)) {
+            panne = "no folder for openbox's sign";
+            return;
+        }
+        pret = std::string(modele) + "/pret";
+        gestionnaire = lance({"openbox", "--sm-disable", "--startup", "touch " + pret}, {"DISPLAY=" + affichage},
+                             {}, "/dev/null");
+        if (!jusqua(20s, [] { return std::filesystem::exists(pret); }))
+            panne = "openbox did not finish starting within 20 s";
     }
 
     static void TearDownTestSuite()
@@ -715,25 +723,9 @@ protected:
             EXPECT_NE(arrete(gestionnaire), -1) << "openbox had to be killed";
         }
         gestionnaire = 0;
+        if (!pret.empty())
+            std::filesystem::remove_all(std::filesystem::path(pret).parent_path());
         Fenetre::TearDownTestSuite();
-    }
-
-    // The first item of a window-valued property, or 0.
-    static Window propriete(Window w, Atom nom)
-    {
-        Atom type;
-        int format;
-        unsigned long n, reste;
-        unsigned char *donnees = nullptr;
-        Window valeur = 0;
-        XSync(dpy, False);
-        if (XGetWindowProperty(dpy, w, nom, 0, 1, False, XA_WINDOW, &type, &format, &n, &reste,
-                               &donnees) == Success &&
-            donnees && n == 1)
-            valeur = *reinterpret_cast<Window *>(donnees);
-        if (donnees)
-            XFree(donnees);
-        return valeur;
     }
 
     // Asks the window manager to close the demo's window, as a user would.
@@ -750,6 +742,7 @@ protected:
 };
 
 pid_t FenetreBureau::gestionnaire = 0;
+std::string FenetreBureau::pret;
 
 }  // namespace
 
