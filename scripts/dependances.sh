@@ -7,7 +7,7 @@ paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev"
 if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"
     # The desktop: a window manager, the validators, and the Debian package.
-    paquets="$paquets openbox wmctrl desktop-file-utils appstream man-db groff-base debhelper dpkg-dev lintian"
+    paquets="$paquets openbox wmctrl desktop-file-utils appstream man-db groff-base build-essential debhelper dpkg-dev lintian"
 fi
 
 manquants=""

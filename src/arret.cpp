@@ -27,7 +27,9 @@
 // the main thread, inside the library's own shutdown (a signal and a lost
 // server at once, as when a session ends), it waited for its own lock and
 // hung. So once the connection is lost, or from any thread but the main
-// one, an exit ends the process at once with status 1.
+// one, an exit ends the process at once with status 1. A write to the lost
+// connection must reach Xlib as an error, not kill the process silently by
+// SIGPIPE: the demo writes to nothing else, so that signal is ignored.
 
 volatile sig_atomic_t arret_signal = 0;
 std::atomic<bool> arret_fermeture{false};
@@ -69,6 +71,7 @@ void arret_installe()
     sigemptyset(&a.sa_mask);
     sigaction(SIGTERM, &a, nullptr);
     sigaction(SIGINT, &a, nullptr);
+    signal(SIGPIPE, SIG_IGN);
     xlib_perte = XSetIOErrorHandler(perte);
     atexit(sortie);
     set_close_button_callback(ferme);
