@@ -60,7 +60,7 @@ int main()
     } while (!key[KEY_ESC] && !arret_fermeture && !arret_signal);
 
     if (arret_signal)
-        arret_termine();  // killed or interrupted: the library says so
+        arret_termine();  // killed or interrupted: shut down, and say so
     return 0;
 }
 END_OF_MAIN()
