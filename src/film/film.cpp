@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <getopt.h>
 #include <string>
 #include <sys/stat.h>
@@ -62,6 +61,13 @@ static void note(int s)
 {
     fprintf(stderr, "feu-film: %s (see feu-film --help)\n", message.c_str());
     exit(2);
+}
+
+// The one line for an output that cannot be written; status 1.
+static int echec(const char *sortie, const char *raison)
+{
+    fprintf(stderr, "feu-film: cannot write '%s': %s\n", sortie, raison);
+    return 1;
 }
 
 // A whole number from min to max, digits only.
@@ -193,10 +199,8 @@ int main(int argc, char **argv)
         provisoire = (barre == std::string::npos ? std::string() : s.substr(0, barre + 1)) + "." +
                      s.substr(barre == std::string::npos ? 0 : barre + 1) + ".XXXXXX";
         fd = mkstemp(&provisoire[0]);
-        if (fd < 0) {
-            fprintf(stderr, "feu-film: cannot write '%s': %s\n", sortie, strerror(errno));
-            return 1;
-        }
+        if (fd < 0)
+            return echec(sortie, strerror(errno));
         mode_t masque = umask(0);
         umask(masque);
         fchmod(fd, 0666 & ~masque);
@@ -244,14 +248,12 @@ int main(int argc, char **argv)
             signal(signal_recu, SIG_DFL);
             raise(signal_recu);
         }
-        fprintf(stderr, "feu-film: cannot write '%s': %s\n", sortie,
-                memoire ? gif_erreur(&film) : "no memory for the page");
-        return 1;
+        return echec(sortie, memoire ? gif_erreur(&film) : "no memory for the page");
     }
     if (!vers_sortie && rename(provisoire.c_str(), sortie) != 0) {
-        fprintf(stderr, "feu-film: cannot write '%s': %s\n", sortie, strerror(errno));
+        int e = errno;
         unlink(provisoire.c_str());
-        return 1;
+        return echec(sortie, strerror(e));
     }
     return 0;
 }
