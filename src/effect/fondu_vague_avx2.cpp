@@ -1,5 +1,6 @@
-// The wavefront with 16 lanes per vector, built for AVX2.
+// The wavefront with 32 lanes per vector, built for AVX2.
 
-#define LARGEUR 16
+#define LARGEUR 32
+#define RANGS 64
 #define NOM efface_vague_avx2
 #include "fondu_vague.inc"

@@ -1,5 +1,6 @@
-// The wavefront with 32 lanes per vector, built for AVX-512BW.
+// The wavefront with 64 lanes per vector, built for AVX-512BW.
 
-#define LARGEUR 32
+#define LARGEUR 64
+#define RANGS 128
 #define NOM efface_vague_avx512
 #include "fondu_vague.inc"

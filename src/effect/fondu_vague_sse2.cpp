@@ -1,5 +1,6 @@
-// The wavefront with 8 lanes per vector, built for SSE2 (the base of x86-64).
+// The wavefront with 16 lanes per vector, built for SSE2 (the base of x86-64).
 
-#define LARGEUR 8
+#define LARGEUR 16
+#define RANGS 64
 #define NOM efface_vague_sse2
 #include "fondu_vague.inc"
