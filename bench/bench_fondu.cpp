@@ -124,7 +124,10 @@ double reference(Passe f, const Scene &s)
     return deja[cle];
 }
 
-void bench_passe(benchmark::State &state, Passe f, const Scene *s)
+// Every path's median per scene, for the table printed at the end.
+std::map<std::string, std::map<std::string, double>> medianes;
+
+void bench_passe(benchmark::State &state, Passe f, const Scene *s, const char *chemin)
 {
     BITMAP *b = nouvelle_page();
     std::vector<double> t;
@@ -134,6 +137,7 @@ void bench_passe(benchmark::State &state, Passe f, const Scene *s)
     }
     destroy_bitmap(b);
     double m = mediane_de(t);
+    medianes[s->nom][chemin] = m;
     state.counters["median_us"] = m * 1e6;
     state.counters["x_simple"] = reference(simple, *s) / m;
     state.counters["x_memcpy"] = m / reference(memcpy_page, *s);
@@ -157,6 +161,74 @@ void bench_particules(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * NB_VECTEURS);
 }
 
+// The processor, as the kernel names it: the figures mean little without it.
+std::string processeur()
+{
+    std::FILE *f = std::fopen("/proc/cpuinfo", "r");
+    std::string nom = "unknown", famille = "?", modele = "?";
+    char ligne[512];
+    while (f && std::fgets(ligne, sizeof ligne, f)) {
+        std::string l = ligne, valeur = l.substr(l.find(':') == std::string::npos ? l.size() : l.find(':') + 1);
+        valeur.erase(0, valeur.find_first_not_of(" \t"));
+        valeur.erase(valeur.find_last_not_of(" \t\n") + 1);
+        if (l.rfind("model name", 0) == 0)
+            nom = valeur;
+        else if (l.rfind("cpu family", 0) == 0)
+            famille = valeur;
+        else if (l.rfind("model\t", 0) == 0)
+            modele = valeur;
+        else if (l == "\n")
+            break;  // the first processor is enough
+    }
+    if (f)
+        std::fclose(f);
+    return nom + " (family " + famille + ", model " + modele + ")";
+}
+
+struct Chemin {
+    const char *nom;
+    Passe f;
+    bool present;
+};
+
+// One line per page: each path's median and how many times faster than the
+// plain sweep it is, ready for the README.
+void tableau(const Chemin *chemins, int nb)
+{
+    if (medianes.empty())
+        return;
+    std::printf("\nFade, one pass, median in microseconds (times faster than the plain sweep)\n");
+    std::printf("on %s; the shipped fade runs %s\n\n", processeur().c_str(), nom_chemin(chemin_choisi()));
+    std::printf("| page |");
+    for (int c = 0; c < nb; c++)
+        if (chemins[c].present)
+            std::printf(" %s |", chemins[c].nom);
+    std::printf("\n|---|");
+    for (int c = 0; c < nb; c++)
+        if (chemins[c].present)
+            std::printf("---|");
+    std::printf("\n");
+    for (const Scene &s : scenes) {
+        auto &m = medianes[s.nom];
+        if (m.empty())
+            continue;
+        std::printf("| %s |", s.nom);
+        for (int c = 0; c < nb; c++) {
+            if (!chemins[c].present)
+                continue;
+            auto t = m.find(chemins[c].nom);
+            auto simple = m.find("simple");
+            if (t == m.end())
+                std::printf(" - |");
+            else if (simple == m.end() || t->first == "simple")
+                std::printf(" %.1f |", t->second * 1e6);
+            else
+                std::printf(" %.1f (%.1fx) |", t->second * 1e6, simple->second / t->second);
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -164,11 +236,6 @@ int main(int argc, char **argv)
     install_allegro(SYSTEM_NONE, &errno, atexit);
     prepare_scenes();
 
-    struct Chemin {
-        const char *nom;
-        Passe f;
-        bool present;
-    };
     const Chemin chemins[] = {
         {"simple", simple, true},
         {"shipped", efface_progressif, true},
@@ -182,7 +249,7 @@ int main(int argc, char **argv)
         for (const Chemin &c : chemins)
             if (c.present)
                 benchmark::RegisterBenchmark((std::string("fade/") + s.nom + "/" + c.nom).c_str(),
-                                             bench_passe, c.f, &s)
+                                             bench_passe, c.f, &s, c.nom)
                     ->UseManualTime()
                     ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("particles/bouge_vecteurs", bench_particules)
@@ -193,5 +260,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tableau(chemins, sizeof chemins / sizeof *chemins);
     return 0;
 }
