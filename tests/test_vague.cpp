@@ -158,6 +158,19 @@ TEST_P(Vague, SubBitmapThroughRowPointers)
     destroy_bitmap(pb);
 }
 
+// Each row a block of exactly 800 bytes of its own, in reverse order: a read
+// or write past either end of a row lands outside it, which the sanitizer
+// build reports, and nothing may assume the rows follow each other. The
+// bitmap frees its own block, not its row pointers, so they need no undoing.
+TEST_P(Vague, EachRowAllocatedOnItsOwn)
+{
+    Page a, b;
+    std::vector<std::vector<unsigned char>> lignes(600, std::vector<unsigned char>(800));
+    for (int i = 0; i < 600; i++)
+        b.b->line[599 - i] = lignes[i].data();
+    compare(GetParam(), a.b, b.b, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Chemins, Vague,
                          testing::Values(CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2, CHEMIN_AVX512),
                          [](const testing::TestParamInfo<int> &i) { return nom_chemin(i.param); });
