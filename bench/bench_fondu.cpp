@@ -90,7 +90,6 @@ void simple(BITMAP *b) { efface_par(CHEMIN_SIMPLE, b); }
 void portable(BITMAP *b) { efface_par(CHEMIN_PORTABLE, b); }
 void sse2(BITMAP *b) { efface_par(CHEMIN_SSE2, b); }
 void avx2(BITMAP *b) { efface_par(CHEMIN_AVX2, b); }
-void avx512(BITMAP *b) { efface_par(CHEMIN_AVX512, b); }
 
 // One timed pass from the scene's page; the restore is not timed.
 double une_passe(Passe f, BITMAP *b, const Scene &s)
@@ -242,7 +241,6 @@ int main(int argc, char **argv)
         {"portable", portable, true},
         {"sse2", sse2, chemin_disponible(CHEMIN_SSE2)},
         {"avx2", avx2, chemin_disponible(CHEMIN_AVX2)},
-        {"avx512", avx512, chemin_disponible(CHEMIN_AVX512)},
         {"memcpy", memcpy_page, true},
     };
     for (const Scene &s : scenes)

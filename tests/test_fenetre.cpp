@@ -615,9 +615,8 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
 }
 
 // The real program under valgrind's memcheck: start-up, 100 frames with
-// Enter held, 200 without, Escape. Under valgrind the processor has no
-// AVX-512, so the AVX2 fade is the one checked here; the sanitizer build
-// checks every path.
+// Enter held, 200 without, Escape. The fade is the one this processor runs;
+// the sanitizer build checks every path.
 TEST_F(Fenetre, ValgrindFindsNoErrorInTheRealProgram)
 {
     std::string rapport = dossier + "/valgrind";

@@ -172,15 +172,13 @@ TEST_P(Vague, EachRowAllocatedOnItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chemins, Vague,
-                         testing::Values(CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2, CHEMIN_AVX512),
+                         testing::Values(CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2),
                          [](const testing::TestParamInfo<int> &i) { return nom_chemin(i.param); });
 
 // Told by the processor itself, not by the fade's own choice.
 int plus_large_ici()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx512bw"))
-        return CHEMIN_AVX512;
     if (__builtin_cpu_supports("avx2"))
         return CHEMIN_AVX2;
     if (__builtin_cpu_supports("sse2"))

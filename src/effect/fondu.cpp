@@ -20,7 +20,6 @@ void efface_vague_portable(unsigned char **lignes);
 #define FEU_X86 1
 void efface_vague_sse2(unsigned char **lignes);
 void efface_vague_avx2(unsigned char **lignes);
-void efface_vague_avx512(unsigned char **lignes);
 #endif
 
 bool chemin_disponible(int chemin)
@@ -35,8 +34,6 @@ bool chemin_disponible(int chemin)
         return __builtin_cpu_supports("sse2");
     case CHEMIN_AVX2:
         return __builtin_cpu_supports("avx2");
-    case CHEMIN_AVX512:
-        return __builtin_cpu_supports("avx512bw");
 #endif
     }
     return false;
@@ -44,7 +41,7 @@ bool chemin_disponible(int chemin)
 
 int chemin_choisi()
 {
-    for (int c = CHEMIN_AVX512; c > CHEMIN_PORTABLE; c--)
+    for (int c = CHEMIN_AVX2; c > CHEMIN_PORTABLE; c--)
         if (chemin_disponible(c))
             return c;
     return CHEMIN_PORTABLE;
@@ -61,8 +58,6 @@ const char *nom_chemin(int chemin)
         return "sse2";
     case CHEMIN_AVX2:
         return "avx2";
-    case CHEMIN_AVX512:
-        return "avx512";
     }
     return "?";
 }
@@ -90,9 +85,6 @@ void efface_par(int chemin, BITMAP *page)
         break;
     case CHEMIN_AVX2:
         efface_vague_avx2(page->line);
-        break;
-    case CHEMIN_AVX512:
-        efface_vague_avx512(page->line);
         break;
 #endif
     }

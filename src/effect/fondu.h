@@ -12,8 +12,8 @@ void efface_progressif(BITMAP *page);
 
 // The ways to do it, all giving the same bytes. SIMPLE is the plain
 // top-to-bottom, left-to-right sweep: the definition the others are held to.
-// The others are the wavefront in plain vectors, SSE2, AVX2 and AVX-512BW.
-enum { CHEMIN_SIMPLE, CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2, CHEMIN_AVX512, NB_CHEMINS };
+// The others are the wavefront in plain vectors, SSE2 and AVX2.
+enum { CHEMIN_SIMPLE, CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2, NB_CHEMINS };
 
 bool chemin_disponible(int chemin);  // built here, and this processor runs it
 int chemin_choisi();                  // the one efface_progressif uses
