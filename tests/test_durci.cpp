@@ -98,7 +98,13 @@ TEST_F(Durci, StackProtectorStrong)
         unites++;
         EXPECT_NE(ligne.find("-fstack-protector-strong"), std::string::npos) << ligne;
     }
-    EXPECT_GE(unites, 5u);
+    // One line per distinct set of switches: the program's (-fPIE), the
+    // libraries' (-fPIC), and one more per instruction set the fade is
+    // built for, which get switches of their own.
+    EXPECT_GE(unites, 2u);
+#if defined(__x86_64__)
+    EXPECT_NE(switches.find("-mavx2 "), std::string::npos) << "the AVX2 fade's unit is not among them";
+#endif
 }
 
 // -D options are not among the recorded switches, and no libc call of the
