@@ -7,7 +7,7 @@
 // Fades an 8-bit bitmap of at least 800x600, reached through its row
 // pointers, in place by one step. Rows 0 and 599 and columns 0 and 799 are
 // read but never written; nothing outside 800x600 is touched. Uses the
-// fastest path this processor runs.
+// widest path built here that this processor runs.
 void efface_progressif(BITMAP *page);
 
 // The ways to do it, all giving the same bytes. SIMPLE is the plain
