@@ -211,12 +211,12 @@ void tableau(const Chemin *chemins, int nb)
         auto &m = medianes[s.nom];
         if (m.empty())
             continue;
+        auto simple = m.find("simple");
         std::printf("| %s |", s.nom);
         for (int c = 0; c < nb; c++) {
             if (!chemins[c].present)
                 continue;
             auto t = m.find(chemins[c].nom);
-            auto simple = m.find("simple");
             if (t == m.end())
                 std::printf(" - |");
             else if (simple == m.end() || t->first == "simple")
