@@ -20,6 +20,6 @@ done
 echo "Installing:$manquants"
 root=""
 [ "$(id -u)" -eq 0 ] || root="sudo"
-$root apt-get update
+$root apt-get -o DPkg::Lock::Timeout=600 update
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $root apt-get install -y --no-install-recommends $manquants
+DEBIAN_FRONTEND=noninteractive $root apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $manquants
