@@ -4,7 +4,11 @@
 // on a 24-bit and an 8-bit screen.
 //
 // Counters: medians of each kind of frame in microseconds and frames per
-// second, and x_blit, the loop body's median over the blit's.
+// second, and x_blit, the loop body's median over the blit's. The median
+// frame flatters: the X server draws after the copy returns, and its work
+// shows up as a stall every so often. So the loop body is also run back to
+// back, as the demo runs it, and fps_wall is frames over wall time: what a
+// user gets.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,6 +68,18 @@ void bench(benchmark::State &state)
     state.counters["x_blit"] = b / c;
 }
 
+void suite(benchmark::State &state)
+{
+    long images = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        tour();
+        images++;
+    }
+    double mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["fps_wall"] = images / mur;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -81,6 +97,9 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("frame/loop_body_vs_blit_only", bench)
         ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("frame/loop_body_back_to_back", suite)
+        ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
