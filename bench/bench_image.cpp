@@ -5,10 +5,10 @@
 //
 // Counters: medians of each kind of frame in microseconds and frames per
 // second, and x_blit, the loop body's median over the blit's. The median
-// frame flatters: the X server draws after the copy returns, and its work
-// shows up as a stall every so often. So the loop body is also run back to
-// back, as the demo runs it, and fps_wall is frames over wall time: what a
-// user gets.
+// flatters: every so often a frame stalls (the X server catching up, or the
+// machine busy elsewhere), and a user sees those stalls too. So the loop
+// body is also run back to back, as the demo runs it, and fps_wall is
+// frames over wall time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
