@@ -3,14 +3,18 @@
 // back at a pace a person can follow, and as often as wanted.
 
 #include <allegro.h>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <getopt.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -24,16 +28,23 @@
 // Limits, so that a typo cannot ask for a day of work or a file of gigabytes.
 enum { IMAGES_MAX = 100000, ECHELLE_MAX = 4, IPS_MAX = 50 };
 
+// The demo keeps 32 bits of its clock: past this the seeds come round again,
+// and two numbers would give one film.
+static const long long GRAINE_MAX = 4294967295LL;
+
 static const char *aide =
     "Usage: feu-film -o FILE [OPTION]...\n"
     "Renders the fire of the feu demo, frame for frame, into an animated GIF.\n"
     "Frame k of the animation is the demo's window after its frame k, for the\n"
     "same seed and the same frames with Enter down.\n"
     "\n"
-    "  -o, --output FILE  write the GIF to FILE ('-' for standard output); FILE\n"
-    "                       appears only once it is complete\n"
+    "  -o, --output FILE  write the GIF to FILE ('-' for standard output); a\n"
+    "                       file appears only once it is complete, keeping the\n"
+    "                       old one's permissions; a symbolic link is followed;\n"
+    "                       a device or a FIFO is written straight into\n"
     "      --seed N       seed the generator as the demo does when the clock reads\n"
-    "                       N seconds (default: the clock now, like the demo)\n"
+    "                       N seconds, 0 to 4294967295 (default: the clock now,\n"
+    "                       like the demo)\n"
     "      --frames N     frames to run, 1 to 100000 (default 300)\n"
     "      --enter LIST   frames at whose top Enter is down, counted from 1, in\n"
     "                       increasing order: for example 10-40,200\n"
@@ -70,18 +81,32 @@ static int echec(const char *sortie, const char *raison)
     return 1;
 }
 
+static bool chiffres(const char *texte)
+{
+    return *texte && strspn(texte, "0123456789") == strlen(texte);
+}
+
 // A whole number from min to max, digits only.
 static long long nombre(const char *option, const char *texte, long long min, long long max)
 {
-    errno = 0;
-    char *fin;
-    long long n = strtoll(texte, &fin, 10);
-    if (!*texte || *fin || !(*texte >= '0' && *texte <= '9'))
+    if (*texte == '-' && chiffres(texte + 1))
+        usage(std::string(option) + ": " + texte + " must not be negative");
+    if (!chiffres(texte))
         usage(std::string(option) + ": '" + texte + "' is not a whole number");
+    errno = 0;
+    long long n = strtoll(texte, nullptr, 10);
     if (errno == ERANGE || n < min || n > max)
         usage(std::string(option) + ": " + texte + " is not between " + std::to_string(min) + " and " +
               std::to_string(max));
     return n;
+}
+
+// A frame number as typed; any number past the last frame will do for one
+// too long for an int.
+static long long rang(const std::string &chiffres)
+{
+    size_t debut = std::min(chiffres.find_first_not_of('0'), chiffres.size());
+    return chiffres.size() - debut > 9 ? LLONG_MAX : std::stoll(chiffres);
 }
 
 // "10-40,200" into the frames that have Enter down, checked against the run.
@@ -98,10 +123,9 @@ static std::vector<bool> frappes(const char *liste, int images)
         std::string morceau = l.substr(debut, virgule == std::string::npos ? std::string::npos : virgule - debut);
         size_t tiret = morceau.find('-');
         std::string de = morceau.substr(0, tiret), a = tiret == std::string::npos ? de : morceau.substr(tiret + 1);
-        if (de.empty() || a.empty() || de.find_first_not_of("0123456789") != std::string::npos ||
-            a.find_first_not_of("0123456789") != std::string::npos || de.size() > 9 || a.size() > 9)
+        if (!chiffres(de.c_str()) || !chiffres(a.c_str()))
             usage(std::string("--enter: '") + morceau + "' is not a frame or a range of frames like 10-40");
-        int i = std::stoi(de), j = std::stoi(a);
+        long long i = rang(de), j = rang(a);
         if (i < 1)
             usage("--enter: frames are counted from 1");
         if (j < i)
@@ -109,10 +133,10 @@ static std::vector<bool> frappes(const char *liste, int images)
         if (i <= derniere)
             usage("--enter: " + morceau + " does not come after frame " + std::to_string(derniere));
         if (j > images)
-            usage("--enter: frame " + std::to_string(j) + " is past the last frame, " + std::to_string(images));
-        for (int k = i; k <= j; k++)
+            usage("--enter: frame " + a + " is past the last frame, " + std::to_string(images));
+        for (long long k = i; k <= j; k++)
             entree[k] = true;
-        derniere = j;
+        derniere = (int)j;
         if (virgule == std::string::npos)
             break;
         debut = virgule + 1;
@@ -132,18 +156,99 @@ static double secondes()
 static void progres(int faites, int total, double debut, bool fin)
 {
     static double avant;
+    static size_t deja;  // what the last line covered, to be blanked out
     double t = secondes();
     if (!fin && t - avant < 0.1)
         return;
     avant = t;
-    const int largeur = 30;
-    int plein = (int)((long long)faites * largeur / total);
-    fprintf(stderr, "\r[%.*s%*s] %d/%d frames", plein, "##############################", largeur - plein, "",
-            faites, total);
+    char texte[80];
+    int n = snprintf(texte, sizeof texte, "%d/%d frames", faites, total);
     if (fin)
-        fprintf(stderr, ", done in %.1f s\n", t - debut);
+        snprintf(texte + n, sizeof texte - n, ", done in %.1f s", t - debut);
     else if (t - debut >= 0.5)
-        fprintf(stderr, ", %.0f s left  ", (t - debut) * (total - faites) / faites);
+        snprintf(texte + n, sizeof texte - n, ", %.0f s left", (t - debut) * (total - faites) / faites);
+
+    // A line as wide as the terminal would wrap, and every redraw would
+    // start a new line: the bar gives way first, then the words. The last
+    // line is not redrawn, and may wrap.
+    struct winsize w = {};
+    size_t colonnes = ioctl(2, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 ? w.ws_col : 80;
+    int barre = std::min(30, (int)colonnes - 1 - (int)strlen(texte) - 3);
+    std::string ligne = texte;
+    if (barre >= 10) {
+        int plein = (int)((long long)faites * barre / total);
+        ligne = "[" + std::string(plein, '#') + std::string(barre - plein, ' ') + "] " + ligne;
+    }
+    if (ligne.size() < deja)
+        ligne.resize(deja, ' ');
+    if (!fin && ligne.size() > colonnes - 1)
+        ligne.resize(colonnes - 1);
+    deja = ligne.size();
+    fprintf(stderr, "\r%s%s", ligne.c_str(), fin ? "\n" : "");
+}
+
+// Where the GIF goes. A file is written under a temporary name beside it and
+// renamed over it once complete; a symbolic link is followed to the file it
+// names, even one not there yet, as a shell's '>' would. What cannot be
+// replaced, a device, a FIFO, /dev/stdout on a pipe, is written straight
+// into. Returns the descriptor, or -1 with errno; provisoire is left empty
+// when there is nothing to rename.
+static int ouvre(const char *sortie, std::string *cible, std::string *provisoire)
+{
+    struct stat st;
+    bool existe = stat(sortie, &st) == 0;
+    if (existe && !S_ISREG(st.st_mode))
+        return open(sortie, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+
+    *cible = sortie;
+    for (int liens = 0;; liens++) {
+        struct stat l;
+        if (lstat(cible->c_str(), &l) != 0 || !S_ISLNK(l.st_mode))
+            break;
+        if (liens == 40) {  // the kernel's own limit
+            errno = ELOOP;
+            return -1;
+        }
+        char nom[PATH_MAX];
+        ssize_t n = readlink(cible->c_str(), nom, sizeof nom);
+        if (n < 0)
+            return -1;
+        if (n == sizeof nom) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        size_t barre = cible->rfind('/');
+        if (nom[0] == '/' || barre == std::string::npos)
+            *cible = std::string(nom, n);
+        else
+            *cible = cible->substr(0, barre + 1) + std::string(nom, n);
+    }
+    // /proc/self/fd/1 to a deleted file reads as a name that is no file:
+    // the only way in is the link itself.
+    struct stat c;
+    if (existe && (stat(cible->c_str(), &c) != 0 || c.st_dev != st.st_dev || c.st_ino != st.st_ino))
+        return open(sortie, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+
+    size_t barre = cible->rfind('/');
+    *provisoire = (barre == std::string::npos ? std::string() : cible->substr(0, barre + 1)) + "." +
+                  cible->substr(barre == std::string::npos ? 0 : barre + 1) + ".XXXXXX";
+    int fd = mkostemp(&(*provisoire)[0], O_CLOEXEC);
+    if (fd < 0) {
+        provisoire->clear();
+        return -1;
+    }
+    // mkstemp's 0600 would hide a new file from the group and the others.
+    mode_t masque = umask(0);
+    umask(masque);
+    if (fchmod(fd, existe ? st.st_mode & 0777 : 0666 & ~masque) != 0) {
+        int e = errno;
+        close(fd);
+        unlink(provisoire->c_str());
+        provisoire->clear();
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 int main(int argc, char **argv)
@@ -164,7 +269,7 @@ int main(int argc, char **argv)
     while ((c = getopt_long(argc, argv, ":o:", options, nullptr)) != -1) {
         switch (c) {
         case 'o': sortie = optarg; break;
-        case SEED: graine = nombre("--seed", optarg, 0, 0x7fffffffffffffffLL); break;
+        case SEED: graine = nombre("--seed", optarg, 0, GRAINE_MAX); break;
         case FRAMES: images = (int)nombre("--frames", optarg, 1, IMAGES_MAX); break;
         case ENTER: liste = optarg; break;
         case FPS: ips = (int)nombre("--fps", optarg, 1, IPS_MAX); break;
@@ -189,22 +294,11 @@ int main(int argc, char **argv)
     if (vers_sortie && isatty(1))
         usage("standard output is a terminal: a GIF there would only garble it");
 
-    // Written beside the target and renamed at the end, so the target is
-    // either as it was or complete.
-    std::string provisoire;
+    std::string cible, provisoire;
     int fd = 1;
-    if (!vers_sortie) {
-        std::string s = sortie;
-        size_t barre = s.rfind('/');
-        provisoire = (barre == std::string::npos ? std::string() : s.substr(0, barre + 1)) + "." +
-                     s.substr(barre == std::string::npos ? 0 : barre + 1) + ".XXXXXX";
-        fd = mkstemp(&provisoire[0]);
-        if (fd < 0)
-            return echec(sortie, strerror(errno));
-        mode_t masque = umask(0);
-        umask(masque);
-        fchmod(fd, 0666 & ~masque);
-    }
+    if (!vers_sortie && (fd = ouvre(sortie, &cible, &provisoire)) < 0)
+        return echec(sortie, strerror(errno));
+    bool renomme = !provisoire.empty();
     struct sigaction a = {};
     a.sa_handler = note;
     sigemptyset(&a.sa_mask);
@@ -234,13 +328,13 @@ int main(int argc, char **argv)
         bon = gif_ferme(&film) && bon;
         destroy_bitmap(page);
     }
-    if (bon && !vers_sortie && fsync(fd) != 0 && errno != EINVAL)
+    if (bon && renomme && fsync(fd) != 0 && errno != EINVAL)
         bon = false, film.erreur_systeme = errno;
     if (!vers_sortie && close(fd) != 0 && bon)
         bon = false, film.erreur_systeme = errno;
 
     if (signal_recu || !bon) {
-        if (!vers_sortie)
+        if (renomme)
             unlink(provisoire.c_str());
         if (signal_recu) {
             if (terminal)
@@ -250,7 +344,7 @@ int main(int argc, char **argv)
         }
         return echec(sortie, memoire ? gif_erreur(&film) : "no memory for the page");
     }
-    if (!vers_sortie && rename(provisoire.c_str(), sortie) != 0) {
+    if (renomme && rename(provisoire.c_str(), cible.c_str()) != 0) {
         int e = errno;
         unlink(provisoire.c_str());
         return echec(sortie, strerror(e));
