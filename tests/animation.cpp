@@ -20,7 +20,7 @@ Animation lit_animation(const std::string &fichier)
     a.largeur = gif->SWidth;
     a.hauteur = gif->SHeight;
     auto rgb = [](const GifColorType &c) { return (uint32_t)(c.Red << 16 | c.Green << 8 | c.Blue); };
-    std::vector<uint32_t> toile(a.largeur * a.hauteur, gif->SColorMap ? rgb(gif->SColorMap->Colors[gif->SBackGroundColor]) : 0);
+    std::vector<uint32_t> toile(a.largeur * a.hauteur, VIDE);
     for (int n = 0; n < gif->ImageCount; n++) {
         const SavedImage &im = gif->SavedImages[n];
         for (int e = 0; e < im.ExtensionBlockCount; e++) {
@@ -35,8 +35,13 @@ Animation lit_animation(const std::string &fichier)
         gcb.TransparentColor = NO_TRANSPARENT_COLOR;
         DGifSavedExtensionToGCB(gif, n, &gcb);
         a.delais.push_back(gcb.DelayTime);
+        a.dispositions.push_back(gcb.DisposalMode);
         const ColorMapObject *table = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
         const GifImageDesc &d = im.ImageDesc;
+        a.cadres.push_back({d.Left, d.Top, d.Width, d.Height});
+        std::vector<uint32_t> avant;
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS)
+            avant = toile;
         for (int i = 0; i < d.Height; i++)
             for (int j = 0; j < d.Width; j++) {
                 int indice = im.RasterBits[i * d.Width + j];
@@ -47,6 +52,14 @@ Animation lit_animation(const std::string &fichier)
                     toile[y * a.largeur + x] = rgb(table->Colors[indice]);
             }
         a.images.push_back(toile);
+        // What the next frame is drawn over: browsers clear a frame's box
+        // to nothing for "restore to background".
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS)
+            toile = avant;
+        else if (gcb.DisposalMode == DISPOSE_BACKGROUND)
+            for (int i = d.Top; i < d.Top + d.Height && i < a.hauteur; i++)
+                for (int j = d.Left; j < d.Left + d.Width && j < a.largeur; j++)
+                    toile[i * a.largeur + j] = VIDE;
     }
     DGifCloseFile(gif, &erreur);
     return a;

@@ -9,8 +9,15 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <gif_lib.h>
+#include <pty.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 
 #include "allegro_sans_ecran.h"
@@ -49,10 +56,11 @@ struct Dossier {
 };
 
 // Runs feu-film to its end; its exit code, and what it said.
-int film(std::vector<std::string> args, const Dossier &d, std::string *dit = nullptr)
+int film(std::vector<std::string> args, const Dossier &d, std::string *dit = nullptr,
+         const std::vector<std::string> &env = {})
 {
     args.insert(args.begin(), FEU_FILM);
-    pid_t p = lance(args, {}, {}, d / "dit");
+    pid_t p = lance(args, env, {}, d / "dit");
     int statut = attend(p, 60s);
     if (statut == -1)
         tue(p);
@@ -77,7 +85,9 @@ struct Rendu {
 };
 
 // Every kept frame, pixel for pixel (each a block of echelle x echelle), the
-// delays adding up to the rate asked for, and looping for ever.
+// delays adding up to the rate asked for, and looping for ever. The first
+// frame covers the whole picture, which is otherwise transparent, and none
+// is disposed of: each is drawn over the whole of the one before.
 TEST(Film, FramesAreTheHeadlessPagesThroughThePalette)
 {
     const Rendu cas[] = {
@@ -85,6 +95,8 @@ TEST(Film, FramesAreTheHeadlessPagesThroughThePalette)
         {1, 24, "5-8,20", {5, 6, 7, 8, 20}, 1, 1, 50},
         {42, 30, "3,10-12", {3, 10, 11, 12}, 3, 1, 30},
         {7, 12, "4", {4}, 2, 2, 50},
+        {9, 10, "", {}, 10, 1, 50},           // one frame: the last page
+        {4294967295u, 6, "2", {2}, 1, 1, 50},  // the largest seed
     };
     for (const Rendu &c : cas) {
         SCOPED_TRACE("seed " + std::to_string(c.graine) + ", enter '" + c.entree + "', every " +
@@ -104,6 +116,8 @@ TEST(Film, FramesAreTheHeadlessPagesThroughThePalette)
         EXPECT_EQ(a.hauteur, 600 * c.echelle);
         EXPECT_TRUE(a.boucle);
         ASSERT_EQ((int)a.images.size(), c.images / c.chaque);
+        EXPECT_EQ(a.cadres[0], (Cadre{0, 0, a.largeur, a.hauteur}));
+        EXPECT_EQ(a.dispositions, std::vector<int>(a.images.size(), DISPOSE_DO_NOT));
 
         BITMAP *page = demarre(c.graine);
         int total = 0;
@@ -139,11 +153,20 @@ TEST(Film, WritesToStandardOutputWithADash)
 struct Refus {
     std::vector<std::string> args;
     int code;
-    const char *mot;  // what the one line must say
+    const char *mot;                      // what the one line must say
+    const char *preload = nullptr;        // a library preloaded into it
 };
 
+// Every fsync fails with EIO. The sanitizers' runtime wants to be loaded
+// first, and is told that this one may come before it.
+std::string asan_sans_ordre()
+{
+    const char *avant = getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (avant ? avant : "") + ":verify_asan_link_order=0";
+}
+
 // One line naming the problem, 2 for the command line and 1 for the output,
-// and no file left behind.
+// no file left behind, and a file already there untouched.
 TEST(Film, RefusesBadInputWithOneLineAndNoFile)
 {
     const Refus cas[] = {
@@ -175,28 +198,42 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
         {{"-o", "f.gif", "--enter", "10-20,15"}, 2, "--enter: 15 does not come after frame 20"},
         {{"-o", "f.gif", "--enter", "7,7"}, 2, "--enter: 7 does not come after frame 7"},
         {{"-o", "f.gif", "--frames", "50", "--enter", "40-60"}, 2, "frame 60 is past the last frame, 50"},
+        {{"-o", "f.gif", "--enter", "9999999999"}, 2, "--enter: frame 9999999999 is past the last frame, 300"},
+        {{"-o", "f.gif", "--enter", "1-99999999999999999999"}, 2, "frame 99999999999999999999 is past the last"},
         {{"-o", "absent/f.gif", "--frames", "2"}, 1, "cannot write 'absent/f.gif': No such file or directory"},
         {{"-o", "dossier", "--frames", "2"}, 1, "cannot write 'dossier': Is a directory"},
+        {{"-o", "f.gif", "--frames", "2"}, 1, "cannot write 'f.gif': Input/output error", FEU_FSYNC_RATE},
+        {{"-o", "ancien.gif", "--frames", "2"}, 1, "cannot write 'ancien.gif': Input/output error",
+         FEU_FSYNC_RATE},
     };
+    const std::string ancien = "an earlier animation\n";
     for (const Refus &c : cas) {
         std::string ligne;
         for (const std::string &a : c.args)
             ligne += " '" + a + "'";
-        SCOPED_TRACE("feu-film" + ligne);
+        SCOPED_TRACE("feu-film" + ligne + (c.preload ? ", fsync failing" : ""));
         Dossier d;
         fs::create_directory(d / "dossier");
-        std::vector<std::string> args;
+        {
+            std::ofstream f(d / "ancien.gif");
+            f << ancien;
+        }
+        std::vector<std::string> args, env;
         for (const std::string &a : c.args)
-            args.push_back(a == "f.gif" || a.rfind("absent/", 0) == 0 || a == "dossier" ? d / a : a);
+            args.push_back(a == "f.gif" || a == "ancien.gif" || a.rfind("absent/", 0) == 0 || a == "dossier" ? d / a
+                                                                                                              : a);
+        if (c.preload)
+            env = {std::string("LD_PRELOAD=") + c.preload, asan_sans_ordre()};
         std::string dit;
-        EXPECT_EQ(film(args, d, &dit), c.code);
+        EXPECT_EQ(film(args, d, &dit, env), c.code);
         std::string attendu = std::string(c.mot);
         if (attendu.find("cannot write '") == 0)
             attendu = "cannot write '" + d.chemin + "/" + attendu.substr(14);
         EXPECT_NE(dit.find(attendu), std::string::npos) << dit;
         EXPECT_EQ(std::count(dit.begin(), dit.end(), '\n'), 1) << dit;
         EXPECT_EQ(dit.rfind("feu-film: ", 0), 0u) << dit;
-        EXPECT_EQ(d.noms(), std::vector<std::string>{"dossier"});
+        EXPECT_EQ(d.noms(), (std::vector<std::string>{"ancien.gif", "dossier"}));
+        EXPECT_EQ(lit_fichier(d / "ancien.gif"), ancien);
     }
 }
 
@@ -255,6 +292,336 @@ TEST(Film, InterruptedRenderLeavesNoFileAndTheOldOneUntouched)
         EXPECT_EQ(lit_fichier(d / "f.gif"), ancien);
         fs::remove(d / "dit");
         EXPECT_EQ(d.noms(), std::vector<std::string>{"f.gif"});
+    }
+}
+
+// Reads fd while p runs, and to its end once p has ended (once esclave, the
+// test's own hold on a terminal, is let go). p's wait status, or -1 if it
+// was still running after delai.
+int recueille(pid_t p, int fd, std::string *lu, int esclave = -1, std::chrono::milliseconds delai = 60s)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    auto fin = std::chrono::steady_clock::now() + delai;
+    char tampon[65536];
+    int statut = 0;
+    for (;;) {
+        ssize_t n = read(fd, tampon, sizeof tampon);
+        if (n > 0) {
+            lu->append(tampon, n);
+            continue;
+        }
+        if (waitpid(p, &statut, WNOHANG) == p)
+            break;
+        if (std::chrono::steady_clock::now() > fin) {
+            tue(p);
+            return -1;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    if (esclave >= 0)
+        close(esclave);
+    ssize_t n;
+    while ((n = read(fd, tampon, sizeof tampon)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            lu->append(tampon, n);
+    return statut;
+}
+
+enum Genre { FICHIER, DOSSIER, LIEN, TUBE, NOEUD, TERMINAL, DESCRIPTEUR };
+
+// What the test puts in its folder before the run. A terminal is a link to
+// a pseudo-terminal the test opens and reads; a descriptor, a link through
+// /proc/self/fd to a file the test opened and deleted.
+struct Chose {
+    Genre genre;
+    std::string nom;
+    std::string vers = "";  // a link's target; '@' stands for the folder
+    unsigned mode = 0;      // a file's mode; a node's minor under major 1
+};
+
+struct Cible {
+    const char *quoi;
+    std::vector<Chose> choses;
+    const char *sortie;  // given to -o, in the folder
+    unsigned masque;     // the umask it runs under
+    int code;
+    const char *ou;      // the file the GIF must end in, or ""
+    unsigned mode;       // that file's mode
+    const char *mot;     // the reason it cannot write, or ""
+};
+
+// Lets the test make device nodes of its own: as root, on a file system
+// that does not forbid them.
+bool noeuds_permis(const std::string &dossier, std::string *pourquoi)
+{
+    std::string essai = dossier + "/essai";
+    if (mknod(essai.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        *pourquoi = std::string("mknod: ") + strerror(errno);
+        return false;
+    }
+    int fd = open(essai.c_str(), O_RDONLY);
+    *pourquoi = fd < 0 ? std::string("open: ") + strerror(errno) : "";
+    if (fd >= 0)
+        close(fd);
+    unlink(essai.c_str());
+    return fd >= 0;
+}
+
+// Whatever -o names, a file is replaced only by a complete GIF, with the
+// mode the old one had, or the umask's for a new one; a link leads to the
+// file it names, which is the one replaced, beside which the temporary file
+// was made; what exists and is not a file is written into and left as it
+// is. Nothing else appears in the folder.
+TEST(Film, WritesToWhatTheOutputNames)
+{
+    const Cible cas[] = {
+        {"a new file, umask 022", {}, "f.gif", 022, 0, "f.gif", 0644, ""},
+        {"a new file, umask 077", {}, "f.gif", 077, 0, "f.gif", 0600, ""},
+        {"a file of mode 600, umask 022", {{FICHIER, "f.gif", "", 0600}}, "f.gif", 022, 0, "f.gif", 0600, ""},
+        {"a file of mode 664, umask 077", {{FICHIER, "f.gif", "", 0664}}, "f.gif", 077, 0, "f.gif", 0664, ""},
+        {"a symbolic link",
+         {{DOSSIER, "vrai"}, {FICHIER, "vrai/f.gif", "", 0640}, {LIEN, "l", "vrai/f.gif"}},
+         "l", 022, 0, "vrai/f.gif", 0640, ""},
+        {"a link to a link, each relative to its own folder",
+         {{DOSSIER, "a"}, {DOSSIER, "vrai"}, {FICHIER, "vrai/f.gif", "", 0600}, {LIEN, "a/l1", "../vrai/f.gif"},
+          {LIEN, "l2", "a/l1"}},
+         "l2", 022, 0, "vrai/f.gif", 0600, ""},
+        {"an absolute link",
+         {{DOSSIER, "vrai"}, {FICHIER, "vrai/f.gif", "", 0604}, {LIEN, "l", "@/vrai/f.gif"}},
+         "l", 022, 0, "vrai/f.gif", 0604, ""},
+        {"a dangling link: the file it names is made", {{DOSSIER, "vrai"}, {LIEN, "l", "vrai/f.gif"}},
+         "l", 022, 0, "vrai/f.gif", 0644, ""},
+        {"a dangling link into no folder", {{LIEN, "l", "absent/f.gif"}}, "l", 022, 1, "", 0,
+         "No such file or directory"},
+        {"a loop of links", {{LIEN, "l", "m"}, {LIEN, "m", "l"}}, "l", 022, 1, "", 0,
+         "Too many levels of symbolic links"},
+        {"a FIFO, read by the test", {{TUBE, "t"}}, "t", 022, 0, "", 0, ""},
+        {"a link to a terminal, read by the test", {{TERMINAL, "tty"}}, "tty", 022, 0, "", 0, ""},
+        {"a link to a deleted file's descriptor, as /dev/stdout can be", {{DESCRIPTEUR, "fd"}}, "fd", 022, 0, "",
+         0, ""},
+        {"a character device made here, as /dev/null is", {{NOEUD, "nul", "", 3}}, "nul", 022, 0, "", 0, ""},
+        {"a character device made here, as /dev/full is", {{NOEUD, "plein", "", 7}}, "plein", 022, 1, "", 0,
+         "No space left on device"},
+    };
+    Dossier r;
+    ASSERT_EQ(film({"--seed", "5", "--frames", "4", "-o", r / "ref.gif"}, r), 0);
+    const std::string reference = lit_fichier(r / "ref.gif");
+    ASSERT_EQ(lit_animation(r / "ref.gif").images.size(), 4u);
+    const std::string ancien = "an earlier animation\n";
+    std::string pourquoi;
+    const bool noeuds = noeuds_permis(r.chemin, &pourquoi);
+    if (!noeuds)
+        std::cout << "No device node of the test's own (" << pourquoi
+                  << "): a pseudo-terminal stands in for each, written into and read back\n";
+
+    for (Cible c : cas) {
+        SCOPED_TRACE(c.quoi);
+        Dossier d;
+        std::vector<Chose> choses = c.choses;
+        int lecture = -1, maitre = -1, esclave = -1;
+        for (Chose &k : choses) {
+            std::string chemin = d / k.nom;
+            if (k.genre == NOEUD && !noeuds) {
+                k.genre = TERMINAL;
+                c.code = 0;
+                c.mot = "";
+            }
+            switch (k.genre) {
+            case FICHIER:
+                {
+                    std::ofstream f(chemin);
+                    f << ancien;
+                }
+                ASSERT_EQ(chmod(chemin.c_str(), k.mode), 0);
+                break;
+            case DOSSIER: fs::create_directory(chemin); break;
+            case LIEN:
+                if (k.vers[0] == '@')
+                    k.vers = d.chemin + k.vers.substr(1);
+                fs::create_symlink(k.vers, chemin);
+                break;
+            case TUBE:
+                ASSERT_EQ(mkfifo(chemin.c_str(), 0600), 0);
+                lecture = open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE(lecture, 0);
+                break;
+            case NOEUD: ASSERT_EQ(mknod(chemin.c_str(), S_IFCHR | 0666, makedev(1, k.mode)), 0) << strerror(errno); break;
+            case TERMINAL:
+                {
+                    ASSERT_EQ(openpty(&maitre, &esclave, nullptr, nullptr, nullptr), 0);
+                    struct termios t;
+                    tcgetattr(esclave, &t);
+                    cfmakeraw(&t);  // the bytes as they are written
+                    tcsetattr(esclave, TCSANOW, &t);
+                    k.vers = ttyname(esclave);
+                    fs::create_symlink(k.vers, chemin);
+                    lecture = maitre;
+                    break;
+                }
+            case DESCRIPTEUR:
+                {
+                    std::string efface = d / "efface";
+                    lecture = open(efface.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);  // inherited
+                    ASSERT_GE(lecture, 0);
+                    unlink(efface.c_str());
+                    k.vers = "/proc/self/fd/" + std::to_string(lecture);
+                    fs::create_symlink(k.vers, chemin);
+                    break;
+                }
+            }
+        }
+
+        Dossier journal;
+        mode_t avant = umask(c.masque);
+        pid_t p = lance({FEU_FILM, "--seed", "5", "--frames", "4", "-o", d / c.sortie}, {}, {}, journal / "dit");
+        umask(avant);
+        std::string lu;
+        int statut;
+        if (lecture >= 0 && (choses[0].genre == TUBE || choses[0].genre == TERMINAL))
+            statut = recueille(p, lecture, &lu, esclave);
+        else if ((statut = attend(p, 60s)) == -1)
+            tue(p);
+        if (lecture >= 0 && choses[0].genre == DESCRIPTEUR) {
+            lu.resize(1 << 20);
+            lu.resize(std::max<ssize_t>(pread(lecture, &lu[0], lu.size(), 0), 0));
+        }
+        if (lecture >= 0)
+            close(lecture);
+        std::string dit = lit_fichier(journal / "dit");
+        ASSERT_TRUE(statut != -1 && WIFEXITED(statut)) << "wait status " << statut;
+        EXPECT_EQ(WEXITSTATUS(statut), c.code) << dit;
+        if (c.code == 0)
+            EXPECT_EQ(dit, "");
+        else
+            EXPECT_EQ(dit, "feu-film: cannot write '" + (d / c.sortie) + "': " + c.mot + "\n");
+        if (lecture >= 0 && c.code == 0) {
+            EXPECT_TRUE(lu == reference) << lu.size() << " bytes read, " << reference.size() << " expected";
+        }
+
+        std::vector<std::string> noms;
+        for (const Chose &k : choses) {
+            SCOPED_TRACE(k.nom);
+            std::string chemin = d / k.nom;
+            struct stat st;
+            ASSERT_EQ(lstat(chemin.c_str(), &st), 0) << "gone";
+            noms.push_back(k.nom);
+            switch (k.genre) {
+            case FICHIER:
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+                EXPECT_EQ(st.st_mode & 07777, k.nom == c.ou ? c.mode : k.mode);
+                EXPECT_TRUE(lit_fichier(chemin) == (k.nom == c.ou ? reference : ancien));
+                break;
+            case DOSSIER: EXPECT_TRUE(S_ISDIR(st.st_mode)); break;
+            case TUBE: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
+            case NOEUD: EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, k.mode)); break;
+            case LIEN:
+            case TERMINAL:
+            case DESCRIPTEUR:
+                EXPECT_TRUE(S_ISLNK(st.st_mode));
+                EXPECT_EQ(fs::read_symlink(chemin), k.vers);
+                break;
+            }
+        }
+        if (*c.ou && std::find(noms.begin(), noms.end(), c.ou) == noms.end()) {
+            struct stat st;
+            ASSERT_EQ(lstat((d / c.ou).c_str(), &st), 0) << c.ou << " was not made";
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_TRUE(lit_fichier(d / c.ou) == reference) << c.ou;
+            noms.push_back(c.ou);
+        }
+        std::vector<std::string> la;
+        for (const auto &e : fs::recursive_directory_iterator(d.chemin))
+            la.push_back(e.path().string().substr(d.chemin.size() + 1));
+        std::sort(la.begin(), la.end());
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(la, noms);
+        if (maitre >= 0)
+            close(maitre);
+    }
+}
+
+// Runs feu-film on a terminal of its own, colonnes wide (0: a size never
+// set, as under script); what the terminal showed, and the wait status.
+int sur_terminal(std::vector<std::string> args, int colonnes, std::string *vu)
+{
+    args.insert(args.begin(), FEU_FILM);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    struct winsize w = {};
+    w.ws_col = colonnes;
+    w.ws_row = colonnes ? 24 : 0;
+    int maitre;
+    pid_t p = forkpty(&maitre, nullptr, nullptr, &w);
+    if (p < 0)
+        return -1;
+    if (p == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int statut = recueille(p, maitre, vu);
+    close(maitre);
+    return statut;
+}
+
+struct Ecran {
+    std::vector<std::string> args;
+    int colonnes;
+    int code;
+    std::string premiere;  // the first line drawn, or all it says
+    std::string derniere;  // how the last line starts
+};
+
+// The bar on terminals of every width: each redraw shorter than the
+// terminal, so that it never wraps onto a new line, the bar giving way
+// first. On a terminal, a GIF on standard output is refused, and nothing
+// but the one line is written.
+TEST(Film, OnATerminal)
+{
+    const std::string sans(30, ' '), plein(30, '#');
+    const Ecran cas[] = {
+        {{"--frames", "400"}, 80, 0, "[" + sans + "] 1/400 frames", "[" + plein + "] 400/400 frames, done in "},
+        {{"--frames", "400"}, 0, 0, "[" + sans + "] 1/400 frames", "[" + plein + "] 400/400 frames, done in "},
+        {{"--frames", "400"}, 40, 0, "[" + std::string(24, ' ') + "] 1/400 frames", "400/400 frames, done in "},
+        {{"--frames", "400"}, 20, 0, "1/400 frames", "400/400 frames, done in "},
+        {{"--frames", "400"}, 8, 0, "1/400 f", "400/400 frames, done in "},
+        {{"--frames", "3", "-o", "-"}, 80, 2,
+         "feu-film: standard output is a terminal: a GIF there would only garble it (see feu-film --help)\r\n", ""},
+    };
+    for (const Ecran &c : cas) {
+        std::string ligne;
+        for (const std::string &a : c.args)
+            ligne += " " + a;
+        SCOPED_TRACE("feu-film" + ligne + ", " + std::to_string(c.colonnes) + " columns");
+        Dossier d;
+        std::vector<std::string> args = c.args;
+        if (c.code == 0)
+            args.insert(args.end(), {"-o", d / "f.gif"});
+        std::string vu;
+        int statut = sur_terminal(args, c.colonnes, &vu);
+        ASSERT_TRUE(statut != -1 && WIFEXITED(statut)) << "wait status " << statut;
+        EXPECT_EQ(WEXITSTATUS(statut), c.code) << vu;
+        if (c.code != 0) {
+            EXPECT_EQ(vu, c.premiere);
+            EXPECT_TRUE(d.noms().empty());
+            continue;
+        }
+        // \r before each redraw, \r\n (the terminal's) after the last.
+        ASSERT_EQ(vu.rfind("\r\n"), vu.size() - 2) << vu;
+        EXPECT_EQ(std::count(vu.begin(), vu.end(), '\n'), 1) << vu;
+        std::vector<std::string> lignes;
+        for (size_t i = vu.find('\r'); i < vu.size() - 2; i = vu.find('\r', i + 1))
+            lignes.push_back(vu.substr(i + 1, vu.find('\r', i + 1) - i - 1));
+        ASSERT_GE(lignes.size(), 2u) << vu;
+        EXPECT_EQ(lignes[0], c.premiere);
+        EXPECT_EQ(lignes.back().rfind(c.derniere, 0), 0u) << lignes.back();
+        size_t largeur = c.colonnes ? c.colonnes : 80;
+        for (size_t i = 0; i + 1 < lignes.size(); i++)
+            EXPECT_LT(lignes[i].size(), largeur) << "'" << lignes[i] << "'";
+        EXPECT_EQ(lit_fichier(d / "f.gif").substr(0, 6), "GIF89a");
     }
 }
 

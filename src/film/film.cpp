@@ -161,20 +161,22 @@ static void progres(int faites, int total, double debut, bool fin)
     if (!fin && t - avant < 0.1)
         return;
     avant = t;
-    char texte[80];
-    int n = snprintf(texte, sizeof texte, "%d/%d frames", faites, total);
+    char compte[32], temps[32] = "";
+    snprintf(compte, sizeof compte, "%d/%d frames", faites, total);
     if (fin)
-        snprintf(texte + n, sizeof texte - n, ", done in %.1f s", t - debut);
+        snprintf(temps, sizeof temps, ", done in %.1f s", t - debut);
     else if (t - debut >= 0.5)
-        snprintf(texte + n, sizeof texte - n, ", %.0f s left", (t - debut) * (total - faites) / faites);
+        snprintf(temps, sizeof temps, ", %.0f s left", (t - debut) * (total - faites) / faites);
 
     // A line as wide as the terminal would wrap, and every redraw would
-    // start a new line: the bar gives way first, then the words. The last
-    // line is not redrawn, and may wrap.
+    // start a new line: the bar gives way first, then the time left, then
+    // the end of the count. The last line is not redrawn, and may wrap.
     struct winsize w = {};
     size_t colonnes = ioctl(2, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 ? w.ws_col : 80;
-    int barre = std::min(30, (int)colonnes - 1 - (int)strlen(texte) - 3);
-    std::string ligne = texte;
+    std::string ligne = compte;
+    if (fin || strlen(compte) + strlen(temps) < colonnes)
+        ligne += temps;
+    int barre = std::min(30, (int)colonnes - 1 - (int)ligne.size() - 3);
     if (barre >= 10) {
         int plein = (int)((long long)faites * barre / total);
         ligne = "[" + std::string(plein, '#') + std::string(barre - plein, ' ') + "] " + ligne;
