@@ -257,7 +257,7 @@ TEST(Film, HelpAndVersion)
     std::string dit;
     EXPECT_EQ(film({"--help"}, d, &dit), 0);
     for (const char *mot : {"--output", "--seed", "--frames", "--enter", "--fps", "--every", "--scale",
-                            "fastest rate browsers honour"})
+                            "fastest rate browsers honour", "0 to 4294967295"})
         EXPECT_NE(dit.find(mot), std::string::npos) << mot;
     EXPECT_EQ(film({"--version"}, d, &dit), 0);
     EXPECT_EQ(dit, "feu-film 1.0\n");
