@@ -603,7 +603,7 @@ TEST(Film, OnATerminal)
         std::string vu;
         int statut = sur_terminal(args, c.colonnes, &vu);
         ASSERT_TRUE(statut != -1 && WIFEXITED(statut)) << "wait status " << statut;
-        EXPECT_EQ(WEXITSTATUS(statut), c.code) << vu;
+        EXPECT_EQ(WEXITSTATUS(statut), c.code) << ::testing::PrintToString(vu);
         if (c.code != 0) {
             EXPECT_EQ(vu, c.premiere);
             EXPECT_TRUE(d.noms().empty());
