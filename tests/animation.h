@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct Cadre {
         return gauche == c.gauche && haut == c.haut && largeur == c.largeur && hauteur == c.hauteur;
     }
 };
+
+inline std::ostream &operator<<(std::ostream &o, const Cadre &c)
+{
+    return o << c.largeur << "x" << c.hauteur << " at (" << c.gauche << ", " << c.haut << ")";
+}
 
 struct Animation {
     std::string erreur;  // why it could not be read, or empty
