@@ -240,16 +240,10 @@ static int ouvre(const char *sortie, std::string *cible, std::string *provisoire
         return -1;
     }
     // mkstemp's 0600 would hide a new file from the group and the others.
+    // A file system without modes (FAT) refuses this, and is written anyway.
     mode_t masque = umask(0);
     umask(masque);
-    if (fchmod(fd, existe ? st.st_mode & 0777 : 0666 & ~masque) != 0) {
-        int e = errno;
-        close(fd);
-        unlink(provisoire->c_str());
-        provisoire->clear();
-        errno = e;
-        return -1;
-    }
+    fchmod(fd, existe ? st.st_mode & 0777 : 0666 & ~masque);
     return fd;
 }
 
