@@ -7,6 +7,9 @@
 #   xvfb_arrete         ends it: SIGTERM, SIGKILL after 5 s; never fails
 #
 # Both keep their files in the folder $tmp, which the caller makes and removes.
+# With -noreset: a server that resets each time its last client leaves
+# refuses the next one for a moment (ECONNRESET, ENOENT), and xdotool comes
+# and goes all the time.
 
 xvfb=""
 
@@ -17,7 +20,7 @@ vivant() {
 
 xvfb_demarre() {
     rm -f "$tmp/affichage"
-    Xvfb -displayfd 3 -screen 0 "800x600x$1" -nolisten tcp 3>"$tmp/affichage" 2>"$tmp/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "800x600x$1" -nolisten tcp -noreset 3>"$tmp/affichage" 2>"$tmp/xvfb.log" &
     xvfb=$!
     for _ in $(seq 100); do
         [ -s "$tmp/affichage" ] && break
