@@ -20,6 +20,12 @@
 // process silently. The library is shut down here instead, and its words
 // are said here.
 //
+// Nothing looks at the note before the first frame, and the library can
+// wait there for ever: set_gfx_mode waits, with no time limit, for a window
+// manager to map the window. Until the frames begin, the two signals have
+// their default action back instead of the library's handler: the process
+// ends at once, by the signal, and the X server frees what it held.
+//
 // Xlib ends the process (exit(1), after its message) when the X connection
 // is lost, from whichever thread was inside an X call. The library's exit
 // routine must not run then: from the input thread it tore the library
@@ -66,15 +72,21 @@ static void sortie()
 void arret_installe()
 {
     principal = pthread_self();
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGPIPE, SIG_IGN);
+    xlib_perte = XSetIOErrorHandler(perte);
+    atexit(sortie);
+    set_close_button_callback(ferme);
+}
+
+void arret_signaux()
+{
     struct sigaction a = {};
     a.sa_handler = note;
     sigemptyset(&a.sa_mask);
     sigaction(SIGTERM, &a, nullptr);
     sigaction(SIGINT, &a, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    xlib_perte = XSetIOErrorHandler(perte);
-    atexit(sortie);
-    set_close_button_callback(ferme);
 }
 
 void arret_termine()

@@ -12,9 +12,14 @@ extern volatile sig_atomic_t arret_signal;
 // frame loop stops on it as on Escape.
 extern std::atomic<bool> arret_fermeture;
 
-// Takes SIGTERM and SIGINT over from the library, to be acted on between
-// frames, and hears the close requests. Call right after allegro_init.
+// Hears the close requests, and gives SIGTERM and SIGINT back their
+// default action, which the library took over: until the frames begin they
+// end the process at once. Call right after allegro_init.
 void arret_installe();
+
+// Takes SIGTERM and SIGINT over, to be acted on between frames. Call just
+// before the first frame.
+void arret_signaux();
 
 // Shuts the library down, says so in the library's words, and ends the
 // process by the signal. Does not return.

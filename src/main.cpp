@@ -45,6 +45,7 @@ int main()
     clear_bitmap(page);
 
     init_explosion(400, 300);
+    arret_signaux();  // until now a signal ends the demo at once
 
     // Unthrottled: Escape is read at the bottom, so one frame always shows.
     // Closing the window ends the loop the same way.
