@@ -113,3 +113,13 @@ std::string lit_fichier(const std::string &nom)
     s << f.rdbuf();
     return s.str();
 }
+
+std::optional<unsigned long long> signaux(pid_t pid, const std::string &champ)
+{
+    std::istringstream status(lit_fichier("/proc/" + std::to_string(pid) + "/status"));
+    std::string ligne;
+    while (std::getline(status, ligne))
+        if (ligne.rfind(champ + ":", 0) == 0)
+            return std::stoull(ligne.substr(champ.size() + 1), nullptr, 16);
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <sys/types.h>
@@ -32,6 +33,11 @@ int execute(const std::vector<std::string> &argv, const std::vector<std::string>
             std::chrono::milliseconds delai = std::chrono::seconds(10));
 
 std::string lit_fichier(const std::string &nom);
+
+// A signal mask of pid as the kernel shows it, champ being "SigIgn" (the
+// signals ignored), "SigCgt" (caught by a handler), "SigBlk"... Signal s is
+// bit s - 1. Empty when pid or the line cannot be read.
+std::optional<unsigned long long> signaux(pid_t pid, const std::string &champ);
 
 // Tries condition every 10 ms until it holds (true) or delai has passed (false).
 template <class Condition>
