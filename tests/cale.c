@@ -12,7 +12,8 @@
  *   FEU_CALE_COMPTE=F   keep the number of frames shown so far in F
  *   FEU_CALE_EMPREINTE=1  log a fingerprint of every page blitted
  *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F,
- *                       and at exit the number of frames shown
+ *                       the close requests as they reach the program
+ *                       ("fermeture"), and at exit the number of frames shown
  */
 #define _GNU_SOURCE
 #include <allegro.h>
@@ -177,6 +178,26 @@ BITMAP *create_bitmap(int width, int height)
     if (b)
         fige(0);
     return b;
+}
+
+/* The program's close callback, called by the library's input thread as a
+ * close request arrives: logged first, so that a test can time the end
+ * from the moment the request was delivered. */
+static void (*fermeture)(void);
+
+static void ferme(void)
+{
+    journal("fermeture");
+    fermeture();
+}
+
+int set_close_button_callback(void (*proc)(void))
+{
+    static int (*vrai)(void (*)(void));
+    if (!vrai)
+        vrai = (int (*)(void (*)(void)))suivant("set_close_button_callback");
+    fermeture = proc;
+    return vrai(proc ? ferme : NULL);
 }
 
 /* Rewrites F with the count now and then: cheap enough for every frame. */

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/xpm.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -186,12 +189,28 @@ protected:
 
     // The demo's window, known by its class, wherever a window manager has
     // put it. 0 while there is none on screen.
-    static Window fenetre(Window w = 0)
+    static Window fenetre()
     {
-        if (!w) {
-            XSync(dpy, False);
-            w = DefaultRootWindow(dpy);
-        }
+        XSync(dpy, False);
+        XErrorHandler avant = XSetErrorHandler(disparue);
+        Window w = cherche(DefaultRootWindow(dpy));
+        XSetErrorHandler(avant);
+        return w;
+    }
+
+    // Windows come and go during the walk (a frame the window manager takes
+    // down, a demo that ends): one gone is not ours. Xlib's own handler
+    // would end the test process. Every request of the walk waits for its
+    // reply, so its errors come while this handler is in place.
+    static int disparue(Display *, XErrorEvent *e)
+    {
+        if (e->error_code != BadWindow)
+            ADD_FAILURE() << "X error " << (int)e->error_code << " on request " << (int)e->request_code;
+        return 0;
+    }
+
+    static Window cherche(Window w)
+    {
         XClassHint classe;
         if (XGetClassHint(dpy, w, &classe)) {
             bool nous = std::string(classe.res_class) == BUREAU_CLASSE;
@@ -206,7 +225,7 @@ protected:
         Window trouvee = 0;
         if (XQueryTree(dpy, w, &racine, &parent, &enfants, &n)) {
             for (unsigned i = 0; i < n && !trouvee; i++)
-                trouvee = fenetre(enfants[i]);
+                trouvee = cherche(enfants[i]);
             XFree(enfants);
         }
         return trouvee;
@@ -561,16 +580,21 @@ TEST_F(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
 // way is tried several times.
 TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
 {
+    // Then the connection dropped by xdotool windowkill, or the window
+    // destroyed by another client, this test, which leaves the demo drawing
+    // into a window that is no more.
+    enum Coupe { rien, windowkill, detruite };
     struct Cas {
         const char *nom;
         int signal;  // sent with kill first, or 0
-        bool coupe;  // then the connection dropped, by xdotool windowkill
+        Coupe coupe;
     };
     const Cas cas[] = {
-        {"SIGTERM", SIGTERM, false},
-        {"SIGINT", SIGINT, false},
-        {"windowkill", 0, true},
-        {"SIGTERM and windowkill", SIGTERM, true},
+        {"SIGTERM", SIGTERM, rien},
+        {"SIGINT", SIGINT, rien},
+        {"windowkill", 0, windowkill},
+        {"SIGTERM and windowkill", SIGTERM, windowkill},
+        {"XDestroyWindow", 0, detruite},
     };
     // Ended by the signal, after the library's words for it.
     auto par_signal = [](int statut, int s, const std::string &sortie) {
@@ -586,6 +610,11 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
                (sortie.find("X connection to ") != std::string::npos ||
                 sortie.find("XIO:  fatal IO error ") != std::string::npos);
     };
+    // Ended with 1 after Xlib's words for the error of drawing there.
+    auto par_erreur = [](int statut, const std::string &sortie) {
+        return WIFEXITED(statut) && WEXITSTATUS(statut) == 1 &&
+               sortie.find("X Error of failed request:  BadDrawable") != std::string::npos;
+    };
     std::mt19937 hasard_des_tests(5);
     for (const Cas &c : cas) {
         for (int essai = 0; essai < 5; essai++) {
@@ -600,17 +629,46 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
                 kill(demo, c.signal);
             // After a signal the window may be gone already: then there is
             // nothing to cut.
-            if (c.coupe) {
+            if (c.coupe == windowkill) {
                 int r = execute({"xdotool", "windowkill", std::to_string(w)}, {"DISPLAY=" + affichage});
                 EXPECT_TRUE(r == 0 || c.signal) << "xdotool windowkill: " << r;
+            }
+            if (c.coupe == detruite) {
+                XDestroyWindow(dpy, w);
+                XSync(dpy, False);
             }
             int statut = attend(demo, 1s);
             ASSERT_NE(statut, -1) << "still running a second later";
             demo = 0;
             std::string sortie = fichier("sortie");
-            bool fin = (c.signal && par_signal(statut, c.signal, sortie)) || (c.coupe && par_xlib(statut, sortie));
+            bool fin = (c.signal && par_signal(statut, c.signal, sortie)) ||
+                       (c.coupe == windowkill && par_xlib(statut, sortie)) ||
+                       (c.coupe == detruite && par_erreur(statut, sortie));
             EXPECT_TRUE(fin) << "wait status " << statut << ", said:\n" << sortie;
         }
+    }
+}
+
+// What the demo does with each signal, read from the kernel while the
+// interposer holds it: with its page made and no frame begun, SIGTERM and
+// SIGINT still have their default action, so that they end it at once;
+// from the first frame on they are caught, to be acted on between frames.
+// SIGPIPE is ignored throughout: a write to a lost connection must reach
+// Xlib as an error, which a read finding the end may not do first.
+TEST_F(Fenetre, TakesSigtermAndSigintOverOnlyOnceItsFramesBegin)
+{
+    const unsigned long long terme = 1ull << (SIGTERM - 1), interruption = 1ull << (SIGINT - 1),
+                             tube = 1ull << (SIGPIPE - 1);
+    struct Cas { int fige; unsigned long long captes; };
+    for (const Cas &c : {Cas{0, 0}, Cas{1, terme | interruption}}) {
+        SCOPED_TRACE("stopped after frame " + std::to_string(c.fige));
+        demarre_demo({"FEU_CALE_FIGE=" + std::to_string(c.fige)}, true);
+        ASSERT_TRUE(attend_ligne("fige " + std::to_string(c.fige))) << fichier("sortie");
+        std::optional<unsigned long long> captes = signaux(demo, "SigCgt"), ignores = signaux(demo, "SigIgn");
+        ASSERT_TRUE(captes && ignores);
+        EXPECT_EQ(*captes & (terme | interruption | tube), c.captes);
+        EXPECT_EQ(*ignores & (terme | interruption | tube), tube);
+        recommence();
     }
 }
 
@@ -734,9 +792,29 @@ protected:
         if (comment == "wmctrl -c") {
             ASSERT_EQ(execute({"wmctrl", "-i", "-c", std::to_string(w)}, env), 0);
         } else {
+            // openbox closes the window it holds as active, which it says on
+            // the root window once it has seen the focus come.
             ASSERT_EQ(execute({"xdotool", "windowfocus", "--sync", std::to_string(w)}, env), 0);
+            ASSERT_TRUE(jusqua(10s, [&] { return actif() == w; })) << "openbox never made the window active";
             ASSERT_EQ(execute({"xdotool", "key", "alt+F4"}, env), 0);
         }
+    }
+
+    // _NET_ACTIVE_WINDOW: the window the window manager holds as active.
+    static Window actif()
+    {
+        Atom nom = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), type;
+        int format;
+        unsigned long n, reste;
+        unsigned char *valeur = nullptr;
+        Window w = 0;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), nom, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                               &reste, &valeur) == Success &&
+            valeur && n == 1 && format == 32)
+            w = *(Window *)valeur;
+        if (valeur)
+            XFree(valeur);
+        return w;
     }
 };
 
@@ -820,31 +898,116 @@ TEST_F(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
 }
 
 // Closed from the window manager while running flat out: gone within a
-// second, status 0, every time. The times are printed.
+// second of the request reaching the demo, status 0, every time. The way
+// there is the window manager's and the X server's: on a loaded machine it
+// took most of a second, and the request and the demo's shutdown together
+// more. The interposer notes the request as it arrives, and the second runs
+// from then. Both times are printed.
 TEST_F(FenetreBureau, ClosedByTheWindowManagerEndsWithinASecond)
 {
     const int fois = 10;
+    using ms = std::chrono::duration<double, std::milli>;
     for (const char *comment : {"wmctrl -c", "Alt+F4"}) {
-        std::vector<double> ms;
+        std::vector<double> arrivees, fins;
         for (int essai = 0; essai < fois; essai++) {
             SCOPED_TRACE(std::string(comment) + ", try " + std::to_string(essai));
             recommence();
-            demarre_demo({});
+            demarre_demo({}, true);
             Window w = attend_fenetre();
             ASSERT_NE(w, 0u);
             std::this_thread::sleep_for(200ms);
             ASSERT_EQ(attend(demo, 0ms), -1) << "the demo ended by itself";
             auto debut = std::chrono::steady_clock::now();
             ferme(comment, w);
+            ASSERT_TRUE(attend_ligne("fermeture")) << "the close request never reached the demo";
+            auto recue = std::chrono::steady_clock::now();
             int statut = attend(demo, 1s);
-            ASSERT_NE(statut, -1) << "still running a second later";
+            ASSERT_NE(statut, -1) << "still running a second after the close request reached it";
             demo = 0;
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
+            arrivees.push_back(ms(recue - debut).count());
+            fins.push_back(ms(std::chrono::steady_clock::now() - recue).count());
             EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
             EXPECT_EQ(fichier("sortie"), "");
         }
-        std::sort(ms.begin(), ms.end());
-        std::printf("%s: %d closes, %.0f ms at least, %.0f ms median, %.0f ms at most\n", comment, fois,
-                    ms.front(), ms[ms.size() / 2], ms.back());
+        for (auto *t : {&arrivees, &fins})
+            std::sort(t->begin(), t->end());
+        std::printf("%s: %d closes; the request reached the demo in %.0f ms at least, %.0f ms median, "
+                    "%.0f ms at most; it ended %.0f, %.0f, %.0f ms after\n",
+                    comment, fois, arrivees.front(), arrivees[fois / 2], arrivees.back(), fins.front(),
+                    fins[fois / 2], fins.back());
+    }
+}
+
+namespace {
+
+// Under a window manager of the tests' own that maps nothing: the demo waits
+// inside set_gfx_mode for its window to show, for ever.
+class FenetreJamaisMontree : public Fenetre {
+protected:
+    static pid_t gestionnaire;
+    static std::string dit;  // what the window manager says
+
+    static void SetUpTestSuite()
+    {
+        demarre_xvfb("800x600x24");
+        if (!panne.empty())
+            return;
+        char modele[] = "/tmp/feu-muet-XXXXXX";
+        if (!mkdtemp(modele)) {
+            panne = "no folder for the window manager's words";
+            return;
+        }
+        dit = std::string(modele) + "/dit";
+        gestionnaire = lance({FEU_MUET}, {"DISPLAY=" + affichage}, {}, dit);
+        if (!jusqua(10s, [] { return lit_fichier(dit).find("pret\n") != std::string::npos; }))
+            panne = "the window manager that maps nothing did not start. It said:\n" + lit_fichier(dit);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (gestionnaire) {
+            EXPECT_NE(arrete(gestionnaire), -1) << "the window manager had to be killed";
+        }
+        gestionnaire = 0;
+        if (!dit.empty())
+            std::filesystem::remove_all(std::filesystem::path(dit).parent_path());
+        Fenetre::TearDownTestSuite();
+    }
+
+    static int demandes()
+    {
+        std::string d = lit_fichier(dit);
+        int n = 0;
+        for (size_t p = 0; (p = d.find("MapRequest ", p)) != std::string::npos; p++)
+            n++;
+        return n;
+    }
+};
+
+pid_t FenetreJamaisMontree::gestionnaire = 0;
+std::string FenetreJamaisMontree::dit;
+
+}  // namespace
+
+// Kill and Ctrl-C end the demo before its frames begin too, at once and by
+// the signal, as they would a program that had no handler for them: here
+// while its window waits to be mapped.
+TEST_F(FenetreJamaisMontree, SigtermOrSigintEndsItAtOnceWhileItWaitsForItsWindow)
+{
+    for (int s : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(s));
+        int avant = demandes();
+        demarre_demo({}, true);
+        ASSERT_TRUE(jusqua(10s, [&] { return demandes() > avant; })) << "the demo never asked for its window";
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(attend(demo, 0ms), -1) << "the demo ended by itself; it said:\n" << fichier("sortie");
+        EXPECT_EQ(fichier("journal").find("set_gfx_mode"), std::string::npos) << "the mode was set unmapped";
+        kill(demo, s);
+        int statut = attend(demo, 1s);
+        ASSERT_NE(statut, -1) << "still running a second later";
+        demo = 0;
+        EXPECT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == s) << "wait status " << statut;
+        EXPECT_EQ(fichier("sortie"), "");
+        recommence();
     }
 }
