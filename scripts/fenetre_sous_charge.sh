@@ -1,0 +1,45 @@
+#!/bin/sh
+# Every window test (tests_fenetre, the whole program: its own Xvfb servers,
+# openbox, the window manager that maps nothing), run many times in a row
+# (30 by default) while busy loops keep every core loaded: a first run on a
+# busy machine once failed there. Not part of the test command: a run of the
+# suite takes about a minute under load.
+# Usage: scripts/fenetre_sous_charge.sh [runs]
+set -eu
+cd "$(dirname "$0")/.."
+fois="${1:-30}"
+sh scripts/dependances.sh --tests
+cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
+cmake --build build/tests -j"$(nproc)" --target tests_fenetre >/dev/null
+
+charges=""
+# Runs to its end whatever failed before it.
+fin() {
+    set +e
+    for p in $charges; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+}
+trap fin EXIT
+trap 'exit 1' INT TERM HUP
+for _ in $(seq "$(nproc)"); do
+    sh -c 'while :; do :; done' &
+    charges="$charges $!"
+done
+
+journal=build/fenetre_sous_charge.log
+debut=$(date +%s)
+reussis=0
+n=0
+while [ "$n" -lt "$fois" ]; do
+    n=$((n + 1))
+    avant=$(date +%s)
+    if build/tests/tests/tests_fenetre >"$journal" 2>&1; then
+        reussis=$((reussis + 1))
+    else
+        cat "$journal"
+        echo "FAIL: run $n of $fois failed, after $reussis in a row passed"
+        exit 1
+    fi
+    echo "$n of $fois passed in $(( $(date +%s) - avant )) s, load $(cut -d' ' -f1 /proc/loadavg)"
+    grep -E '^(wmctrl -c|Alt\+F4):' "$journal" || :
+done
+echo "PASS: $reussis runs in a row, $(nproc) cores loaded, $(( $(date +%s) - debut )) s"
