@@ -346,6 +346,13 @@ protected:
     }
 
     std::string fichier(const std::string &nom) { return lit_fichier(dossier + "/" + nom); }
+
+    // The demo takes SIGTERM over just before its first frame: has it?
+    bool images_commencees()
+    {
+        std::optional<unsigned long long> captes = signaux(demo, "SigCgt");
+        return captes && (*captes >> (SIGTERM - 1) & 1);
+    }
 };
 
 pid_t Fenetre::xvfb = 0;
@@ -623,6 +630,8 @@ TEST_F(Fenetre, EndsPromptlyWithTheLibrarysMessageWhenKilledFromOutside)
             demarre_demo({});
             Window w = attend_fenetre();
             ASSERT_NE(w, 0u);
+            // Before that a signal ends it at once, without a word.
+            ASSERT_TRUE(jusqua(10s, [&] { return images_commencees(); })) << "no frame within 10 s";
             std::this_thread::sleep_for(std::chrono::milliseconds(100 + hasard_des_tests() % 300));
             ASSERT_EQ(attend(demo, 0ms), -1) << "the demo ended by itself";
             if (c.signal)
