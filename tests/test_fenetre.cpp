@@ -908,10 +908,11 @@ TEST_F(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
 
 // Closed from the window manager while running flat out: gone within a
 // second of the request reaching the demo, status 0, every time. The way
-// there is the window manager's and the X server's: on a loaded machine it
-// took most of a second, and the request and the demo's shutdown together
-// more. The interposer notes the request as it arrives, and the second runs
-// from then. Both times are printed.
+// there is xdotool's, the X server's and the window manager's; with every
+// core busy it took up to 0.6 s, and on a busier machine the way and the
+// shutdown together passed the second while the shutdown alone stayed
+// short. The interposer notes the request as it arrives, and the second
+// runs from then. Both times are printed.
 TEST_F(FenetreBureau, ClosedByTheWindowManagerEndsWithinASecond)
 {
     const int fois = 10;
