@@ -1,26 +1,20 @@
 #include "palette.h"
 
-#include "hasard.h"
-
 PALETTE pal;
 
-// Black, then reds, then rising green, then full green with rising blue up
-// to 255, the heat of a fresh particle. Red is noise, drawn once per entry.
 void palette()
 {
-    pal[0].r = pal[0].g = pal[0].b = 0;
-    for (int i = 1; i < 256; i++) {
-        pal[i].r = hasard() % 64;
-        if (i < 64) {
-            pal[i].g = 0;
-            pal[i].b = 0;
-        } else if (i < 128) {
-            pal[i].g = i - 64;
-            pal[i].b = 0;
-        } else {
-            pal[i].g = 63;
-            pal[i].b = (i - 128) / 2;
-        }
+    COULEUR couleurs[256];
+    remplit_palette(couleurs);
+    installe_palette(couleurs);
+}
+
+void installe_palette(const COULEUR couleurs[256])
+{
+    for (int i = 0; i < 256; i++) {
+        pal[i].r = couleurs[i].r;
+        pal[i].g = couleurs[i].g;
+        pal[i].b = couleurs[i].b;
     }
     set_palette(pal);
 }

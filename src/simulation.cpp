@@ -1,29 +1,27 @@
 #include "simulation.h"
 
+#include <cstring>
+
 #include "effect/fondu.h"
 #include "effect/particules.h"
 #include "hasard.h"
-#include "palette.h"
 
-BITMAP *demarre(unsigned graine)
+void demarre(unsigned graine, unsigned char **lignes, COULEUR couleurs[256])
 {
     hasard_graine(graine);
-    palette();
-    BITMAP *page = create_bitmap_ex(8, 800, 600);
-    if (!page)
-        return nullptr;
-    clear_bitmap(page);
+    remplit_palette(couleurs);
+    for (int i = 0; i < 600; i++)
+        memset(lignes[i], 0, 800);
     init_explosion(400, 300);
-    return page;
 }
 
-void image(BITMAP *page, bool entree)
+void image(unsigned char **lignes, bool entree)
 {
     if (entree) {
         int ligne = hasard() % 600;
         int colonne = hasard() % 800;
         init_explosion(colonne, ligne);
     }
-    bouge_vecteurs(page);
-    efface_progressif(page);
+    bouge_vecteurs(lignes);
+    efface_progressif(lignes);
 }

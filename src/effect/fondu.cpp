@@ -3,9 +3,8 @@
 // In place, top to bottom and left to right: the pixel above and the one on
 // the left already hold this pass's values. That order is part of the
 // picture; a sweep from a copy of the page would give another one.
-void efface_progressif_simple(BITMAP *page)
+void efface_progressif_simple(unsigned char **p)
 {
-    unsigned char **p = page->line;
     for (int i = 1; i < 599; i++) {
         for (int j = 1; j < 799; j++) {
             int a = (p[i - 1][j] + p[i + 1][j] + p[i][j - 1] + p[i][j + 1]) / 4;
@@ -69,29 +68,29 @@ unsigned long passes(int chemin)
     return chemin >= 0 && chemin < NB_CHEMINS ? compte[chemin] : 0;
 }
 
-void efface_par(int chemin, BITMAP *page)
+void efface_par(int chemin, unsigned char **lignes)
 {
     compte[chemin]++;
     switch (chemin) {
     case CHEMIN_SIMPLE:
-        efface_progressif_simple(page);
+        efface_progressif_simple(lignes);
         break;
     case CHEMIN_PORTABLE:
-        efface_vague_portable(page->line);
+        efface_vague_portable(lignes);
         break;
 #ifdef FEU_X86
     case CHEMIN_SSE2:
-        efface_vague_sse2(page->line);
+        efface_vague_sse2(lignes);
         break;
     case CHEMIN_AVX2:
-        efface_vague_avx2(page->line);
+        efface_vague_avx2(lignes);
         break;
 #endif
     }
 }
 
-void efface_progressif(BITMAP *page)
+void efface_progressif(unsigned char **lignes)
 {
     static const int chemin = chemin_choisi();
-    efface_par(chemin, page);
+    efface_par(chemin, lignes);
 }

@@ -30,7 +30,7 @@ void init_explosion(int colonne, int ligne)
     }
 }
 
-void bouge_vecteurs(BITMAP *page)
+void bouge_vecteurs(unsigned char **lignes)
 {
     for (int i = 0; i < NB_VECTEURS; i++) {
         VECTEUR *v = &VECT[i];
@@ -58,6 +58,6 @@ void bouge_vecteurs(BITMAP *page)
         }
 
         // The bounds above keep this inside the page: no clipping needed.
-        page->line[(int)v->y][(int)v->x] = (unsigned char)v->couleur;
+        lignes[(int)v->y][(int)v->x] = (unsigned char)v->couleur;
     }
 }

@@ -2,8 +2,6 @@
 // and plot the hottest colour into the page every frame.
 #pragma once
 
-#include <allegro.h>
-
 #define NB_VECTEURS 2000
 
 struct VECTEUR {
@@ -18,6 +16,12 @@ extern float poids;
 // Throws every particle from (colonne, ligne) with a new random speed.
 void init_explosion(int colonne, int ligne);
 
-// Moves every particle one frame and plots it. The page must be an 8-bit
-// memory bitmap reaching at least row 598 and column 798.
+// Moves every particle one frame and plots it into the page, given by its
+// rows of bytes: at least 599 rows of at least 799.
+void bouge_vecteurs(unsigned char **lignes);
+
+// The same on an 8-bit memory bitmap, through its rows: the demo's form,
+// defined beside the effect with the library's other wrappers
+// (src/effet_allegro.cpp). The effect needs only the type's name.
+struct BITMAP;
 void bouge_vecteurs(BITMAP *page);
