@@ -1,9 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages that are missing: those to build and run the
-# demo, and with --tests those of the test suite too.
+# demo, with --web those to build the web page, and with --tests those of
+# the test suite too.
 set -eu
 
 paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev"
+if [ "${1:-}" = "--web" ]; then
+    paquets="cmake make emscripten"
+fi
 if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"
     # The desktop: a window manager, the validators, and the Debian package.
