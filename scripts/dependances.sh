@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that are missing: those to build and run the
 # demo, with --web those to build the web page, and with --tests those of
-# the test suite too.
+# the test suite too (the web page's included).
 set -eu
 
 paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev"
@@ -12,6 +12,11 @@ if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"
     # The desktop: a window manager, the validators, and the Debian package.
     paquets="$paquets openbox wmctrl desktop-file-utils appstream man-db groff-base build-essential debhelper dpkg-dev lintian"
+    # The web page, and the browser its tests drive. A node from elsewhere
+    # will do, with its own npm; where there is none, Debian's.
+    paquets="$paquets emscripten chromium"
+    command -v node >/dev/null || paquets="$paquets nodejs"
+    command -v npm >/dev/null || paquets="$paquets npm"
 fi
 
 manquants=""

@@ -1,11 +1,14 @@
 #!/bin/sh
-# Builds the demo and every test, then runs them all: unit tests headless,
-# window tests in an Xvfb server of their own, the soak test (which says
+# Builds the demo, the web page and every test, then runs them all: unit
+# tests headless, window tests in an Xvfb server of their own, the page in
+# a headless browser, the soak test (which says
 # how it goes as it runs); then the headless tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/dependances.sh --tests
+# The web page, which the browser tests load.
+sh scripts/web.sh --build
 
 # Xvfb makes /tmp/.X11-unix when there is none: leave /tmp as it was found.
 [ -d /tmp/.X11-unix ] && x11_la=1 || x11_la=0

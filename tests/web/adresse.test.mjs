@@ -1,0 +1,89 @@
+// The address's parameters: a wrong one gives one line in feu-film's words
+// and no fire (nothing loaded, nothing drawn); right ones in any form run.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import * as o from './outils.mjs';
+
+let b, s;
+before(async () => {
+    o.verifie();
+    s = await o.serveur();
+    b = await o.navigateur();
+});
+after(async () => {
+    await b?.close();
+    await s?.ferme();
+});
+
+const fautes = [
+    ['seed=abc', "seed: 'abc' is not a whole number"],
+    ['seed=-1', "seed: '-1' is not a whole number"],
+    ['seed=%2B5', "seed: '+5' is not a whole number"],
+    ['seed=9223372036854775808', 'seed: 9223372036854775808 is not between 0 and 9223372036854775807'],
+    ['frames=0', 'frames: 0 is not between 1 and 100000'],
+    ['frames=100001', 'frames: 100001 is not between 1 and 100000'],
+    ['frames=1.5', "frames: '1.5' is not a whole number"],
+    ['frames=', "frames: '' is not a whole number"],
+    ['enter=10-x', "enter: '10-x' is not a frame or a range of frames like 10-40"],
+    ['enter=5,,9', "enter: '' is not a frame or a range of frames like 10-40"],
+    ['enter=0-3', 'enter: frames are counted from 1'],
+    ['enter=40-10', 'enter: the range 40-10 goes backwards'],
+    ['enter=10,5', 'enter: 5 does not come after frame 10'],
+    ['frames=50&enter=40-60', 'enter: frame 60 is past the last frame, 50'],
+    ['speed=0', 'speed: 0 is not between 1 and 100'],
+    ['speed=101', 'speed: 101 is not between 1 and 100'],
+    ['speed=fast', "speed: 'fast' is not a whole number"],
+    ['seed=1&colour=red', "unknown parameter 'colour'"],
+];
+
+test('a wrong parameter: its line, and no fire', async () => {
+    for (const [recherche, attendue] of fautes) {
+        const p = await o.onglet(b);
+        const avant = s.demandes.length;
+        await p.goto(`${s.url}?${recherche}`, { waitUntil: 'networkidle0' });
+        await new Promise(r => setTimeout(r, 200));
+        assert.equal(await o.ligne(p), attendue, recherche);
+        assert.equal(await p.$eval('#feu', t => t.hidden), true, recherche);
+        assert.equal(await o.attr(p, 'data-frame'), '0', recherche);
+        const chargees = s.demandes.slice(avant).filter(d => d.endsWith('.wasm'));
+        assert.deepEqual(chargees, [], recherche);
+        assert.deepEqual(p.erreurs, [], recherche);
+        await p.close();
+    }
+});
+
+// The last of a repeated name counts, as on feu-film's command line; an
+// empty Enter list is no Enter; leading zeros are still the number.
+test('right parameters in any form run', async () => {
+    const bons = [
+        ['seed=1&seed=1765000000&frames=30&enter=', 1765000000, 30, ''],
+        ['frames=040&seed=0012&enter=005-010', 12, 40, '5-10'],
+    ];
+    for (const [recherche, graine, frames, enter] of bons) {
+        const p = await o.onglet(b);
+        await p.goto(`${s.url}?${recherche}`);
+        await o.jusqua(p, frames);
+        assert.equal(await o.images(p), frames, recherche);
+        assert.equal(await o.attr(p, 'data-enter'), enter || null, recherche);
+        const e = o.ecarts(await o.toile(p), o.attendu(graine, frames, enter));
+        assert.equal(e.differents, 0, `${recherche}: ${e.premier}`);
+        assert.deepEqual(p.erreurs, [], recherche);
+        await p.close();
+    }
+});
+
+// The seed left out is the clock's, in seconds, as the demo takes it.
+test('no seed: the clock in seconds', async () => {
+    const p = await o.onglet(b);
+    const avant = Math.floor(Date.now() / 1000);
+    await p.goto(`${s.url}?frames=10`);
+    await o.jusqua(p, 10);
+    const apres = Math.floor(Date.now() / 1000);
+    const graine = Number(await o.attr(p, 'data-seed'));
+    assert.ok(graine >= avant && graine <= apres, `seed ${graine}, clock from ${avant} to ${apres}`);
+    const e = o.ecarts(await o.toile(p), o.attendu(graine, 10, ''));
+    assert.equal(e.differents, 0, e.premier);
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});

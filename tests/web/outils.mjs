@@ -1,0 +1,150 @@
+// What the browser tests share: the built page served on 127.0.0.1, Debian's
+// chromium started headless with a profile of its own, the canvas read back,
+// and the native run it is held to.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+
+const WEB = process.env.FEU_WEB;                // the built page
+const ATTENDU = process.env.FEU_ATTENDU;        // the native run, as RGB
+const MODULES = process.env.FEU_NODE_MODULES;   // where npm ci put puppeteer-core
+export const CHROMIUM = process.env.FEU_CHROMIUM || '/usr/bin/chromium';
+
+// Anything missing fails the test, saying what to do.
+export function verifie() {
+    const manque = [];
+    if (!WEB || !ATTENDU || !MODULES)
+        manque.push('run through ctest, which sets FEU_WEB, FEU_ATTENDU and FEU_NODE_MODULES');
+    for (const f of ['index.html', 'feu.js', 'feu.wasm', 'feu-simd128.wasm'])
+        if (WEB && !fs.existsSync(path.join(WEB, f)))
+            manque.push(`${path.join(WEB, f)} is missing: build the page with sh scripts/web.sh --build (it needs Debian's emscripten)`);
+    if (!fs.existsSync(CHROMIUM))
+        manque.push(`no browser at ${CHROMIUM}: install Debian's chromium (sh scripts/dependances.sh --tests)`);
+    if (MODULES && !fs.existsSync(path.join(MODULES, 'puppeteer-core')))
+        manque.push(`no puppeteer-core in ${MODULES}: the web_npm test runs npm ci there`);
+    if (manque.length)
+        throw new Error(manque.join('\n'));
+}
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+
+// A static server of the page on a free port of 127.0.0.1. It also counts
+// what was asked of it, so that a test can tell that no module was loaded.
+export async function serveur(dossier = WEB, entetes = {}) {
+    const demandes = [];
+    const s = http.createServer((req, res) => {
+        const chemin = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+        demandes.push(chemin);
+        const fichier = path.join(dossier, chemin.endsWith('/') ? chemin + 'index.html' : chemin);
+        if (!fichier.startsWith(dossier) || !fs.existsSync(fichier) || !fs.statSync(fichier).isFile()) {
+            res.writeHead(404);
+            res.end();
+            return;
+        }
+        res.writeHead(200, { 'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream', ...entetes });
+        fs.createReadStream(fichier).pipe(res);
+    });
+    await new Promise(r => s.listen(0, '127.0.0.1', r));
+    return {
+        url: `http://127.0.0.1:${s.address().port}/`,
+        demandes,
+        ferme: () => new Promise(r => s.close(r)),
+    };
+}
+
+// Chromium, headless, with no network of its own and a fresh profile in a
+// folder that goes with it.
+export async function navigateur() {
+    const require = createRequire(path.join(MODULES, 'package.json'));
+    const puppeteer = require('puppeteer-core');
+    const profil = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-chromium-'));
+    const b = await puppeteer.launch({
+        executablePath: CHROMIUM,
+        headless: true,
+        userDataDir: profil,
+        defaultViewport: { width: 1000, height: 760 },
+        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    const close = b.close.bind(b);
+    b.close = async () => {
+        await close();
+        fs.rmSync(profil, { recursive: true, force: true });
+    };
+    return b;
+}
+
+// A new tab that records every console error, page error, failed request
+// and error status: the tests require none.
+export async function onglet(b) {
+    const p = await b.newPage();
+    p.erreurs = [];
+    p.on('console', m => {
+        if (m.type() === 'error' || m.type() === 'warn')
+            p.erreurs.push(`console ${m.type()}: ${m.text()}`);
+    });
+    p.on('pageerror', e => p.erreurs.push(`page error: ${e.message}`));
+    p.on('requestfailed', r => p.erreurs.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+    p.on('response', r => {
+        if (r.status() >= 400)
+            p.erreurs.push(`status ${r.status()}: ${r.url()}`);
+    });
+    return p;
+}
+
+export function attr(p, nom) {
+    return p.$eval('#feu', (t, n) => t.getAttribute(n), nom);
+}
+
+export function ligne(p) {
+    return p.$eval('#ligne', l => l.textContent);
+}
+
+export async function images(p) {
+    return Number(await attr(p, 'data-frame'));
+}
+
+// Waits until the canvas has drawn at least n frames.
+export function jusqua(p, n, delai = 60000) {
+    return p.waitForFunction(m => Number(document.getElementById('feu').dataset.frame) >= m,
+        { timeout: delai, polling: 'raf' }, n);
+}
+
+// The canvas's pixels, red, green, blue and alpha, row after row.
+export async function toile(p) {
+    const b64 = await p.$eval('#feu', t => {
+        const d = t.getContext('2d').getImageData(0, 0, 800, 600).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 0x8000)
+            s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+        return btoa(s);
+    });
+    return Buffer.from(b64, 'base64');
+}
+
+// The native run's pixels for this seed (already cut to 32 bits), frames
+// and Enter frames.
+export function attendu(graine, frames, enter = '') {
+    return execFileSync(ATTENDU, [String(graine), String(frames), enter], { maxBuffer: 8 << 20 });
+}
+
+// How the canvas differs from the native run: the count of pixels that
+// differ, the first of them, and how many are lit (a black page would be a
+// weak comparison).
+export function ecarts(rgba, rgb) {
+    let differents = 0, premier = null, allumes = 0;
+    for (let i = 0; i < 800 * 600; i++) {
+        const a = [rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]];
+        const b = [rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255];
+        if (b[0] || b[1] || b[2])
+            allumes++;
+        if (a.some((v, k) => v !== b[k])) {
+            differents++;
+            premier ??= `row ${Math.floor(i / 800)}, column ${i % 800}: canvas ${a}, native ${b}`;
+        }
+    }
+    return { differents, premier, allumes };
+}
