@@ -2,7 +2,9 @@
 // same pages. The native figures come from bench_fondu (Google Benchmark);
 // the browser's from the page's own module with bench_fondu's pages, timed
 // with performance.now in a cross-origin isolated page, where its
-// resolution is 5 microseconds. Prints tables ready for the README.
+// resolution is 5 microseconds: the wavefront's passes in batches, the
+// restores of the page timed alone and taken off. Prints tables ready for
+// the README.
 //
 // Environment: FEU_BANC (the benchmark's .wasm files), FEU_BENCH_FONDU (the
 // native benchmark), FEU_NODE_MODULES (puppeteer-core), FEU_CHROMIUM.
@@ -20,7 +22,7 @@ const require = createRequire(path.join(process.env.FEU_NODE_MODULES, 'package.j
 const puppeteer = require('puppeteer-core');
 
 const SCENES = ['black', 'random', 'sim60', 'sim300', 'sim1200', 'enter100'];
-const PASSES = Number(process.env.FEU_PASSES || 301);
+const PASSES = Number(process.env.FEU_PASSES || 101);
 
 function processeur() {
     const c = fs.readFileSync('/proc/cpuinfo', 'utf8').split('\n\n')[0];
@@ -46,6 +48,7 @@ function natif() {
 
 // Runs in the page: each module's passes on each page, then whole frames.
 async function dans_la_page(scenes, passes) {
+    const LOT = 20;
     const mediane = t => t.slice().sort((a, b) => a - b)[t.length >> 1];
     const charge = async f => {
         const { instance } = await WebAssembly.instantiate(await (await fetch(f)).arrayBuffer(), {});
@@ -62,13 +65,27 @@ async function dans_la_page(scenes, passes) {
     for (const [nom, e] of Object.entries(modules)) {
         for (let n = 0; n < scenes.length; n++) {
             e.banc_scene(n);
+            // Batches of LOT passes, each after the page is restored, less a
+            // batch of LOT restores alone: performance.now's 5 us steps are
+            // too coarse for one pass of a few microseconds.
+            const seules = [];
+            for (let k = 0; k < passes; k++) {
+                const t0 = performance.now();
+                for (let l = 0; l < LOT; l++)
+                    e.banc_restaure();
+                seules.push(performance.now() - t0);
+            }
+            const restaure = mediane(seules);
             for (const chemin of [0, 1]) {
                 const t = [];
-                for (let k = 0; k < passes; k++) {
-                    e.banc_restaure();
+                for (let k = 0; k < (chemin ? passes : 21); k++) {
+                    const lot = chemin ? LOT : 1;
                     const t0 = performance.now();
-                    e.banc_efface(chemin);
-                    t.push(performance.now() - t0);
+                    for (let l = 0; l < lot; l++) {
+                        e.banc_restaure();
+                        e.banc_efface(chemin);
+                    }
+                    t.push((performance.now() - t0 - (chemin ? restaure : restaure / LOT)) / lot);
                 }
                 (r.fade[scenes[n]] ??= {})[`${nom}/${chemin ? 'portable' : 'simple'}`] = mediane(t) * 1000;
                 (r.empreintes[scenes[n]] ??= new Set()).add(e.banc_empreinte());
@@ -151,7 +168,7 @@ async function main() {
 
     const f = x => x >= 100 ? x.toFixed(0) : x.toFixed(1);
     console.log(`\nOn ${processeur()}; ${version}; performance.now in steps of ${r.resolution.toFixed(1)} us.`);
-    console.log(`Fade, one pass, median in microseconds of ${PASSES} passes (native: bench_fondu's median).\n`);
+    console.log(`Fade, one pass, median in microseconds of ${PASSES} batches of 20 passes (the plain sweep: of 21 passes; native: bench_fondu's median).\n`);
     console.log('| page | native portable | wasm SIMD128 portable | wasm / native | native plain sweep | wasm SIMD128 plain sweep | wasm without SIMD128: plain sweep | wavefront |');
     console.log('|---|---|---|---|---|---|---|---|');
     for (const page of SCENES) {
