@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the demo, the web page and every test, then runs them all: unit
 # tests headless, window tests in an Xvfb server of their own, the page in
-# a headless browser, the soak test (which says
-# how it goes as it runs); then the headless tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# a headless browser, the soak test (which says how it goes as it runs);
+# then the headless tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/dependances.sh --tests

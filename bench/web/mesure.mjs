@@ -2,8 +2,8 @@
 // same pages. The native figures come from bench_fondu (Google Benchmark);
 // the browser's from the page's own module with bench_fondu's pages, timed
 // with performance.now in a cross-origin isolated page, where its
-// resolution is 5 microseconds: the wavefront's passes in batches, the
-// restores of the page timed alone and taken off. Prints tables ready for
+// resolution is 5 microseconds: short passes in batches, the restores of
+// the page timed alone and taken off. Prints tables ready for
 // the README.
 //
 // Environment: FEU_BANC (the benchmark's .wasm files), FEU_BENCH_FONDU (the
@@ -65,27 +65,38 @@ async function dans_la_page(scenes, passes) {
     for (const [nom, e] of Object.entries(modules)) {
         for (let n = 0; n < scenes.length; n++) {
             e.banc_scene(n);
-            // Batches of LOT passes, each after the page is restored, less a
-            // batch of LOT restores alone: performance.now's 5 us steps are
-            // too coarse for one pass of a few microseconds.
-            const seules = [];
-            for (let k = 0; k < passes; k++) {
+            // Batches of passes, each after the page is restored, less as
+            // many restores timed alone: performance.now's 5 us steps are
+            // too coarse for one pass of a few microseconds. A batch lasts
+            // about 200 us, as short as can be timed, so that few are cut
+            // by the rest of a busy machine.
+            const seule = lot => {
                 const t0 = performance.now();
-                for (let l = 0; l < LOT; l++)
+                for (let l = 0; l < lot; l++)
                     e.banc_restaure();
-                seules.push(performance.now() - t0);
-            }
-            const restaure = mediane(seules);
+                return performance.now() - t0;
+            };
             for (const chemin of [0, 1]) {
+                const essai = [];
+                for (let k = 0; k < 21; k++) {
+                    e.banc_restaure();
+                    const t0 = performance.now();
+                    e.banc_efface(chemin);
+                    essai.push(performance.now() - t0);
+                }
+                const lot = Math.min(LOT, Math.max(1, Math.round(0.2 / Math.max(mediane(essai), 0.005))));
+                const seules = [];
+                for (let k = 0; k < 21; k++)
+                    seules.push(seule(lot));
+                const restaure = mediane(seules);
                 const t = [];
-                for (let k = 0; k < (chemin ? passes : 21); k++) {
-                    const lot = chemin ? LOT : 1;
+                for (let k = 0; k < (lot > 1 || chemin ? passes : 21); k++) {
                     const t0 = performance.now();
                     for (let l = 0; l < lot; l++) {
                         e.banc_restaure();
                         e.banc_efface(chemin);
                     }
-                    t.push((performance.now() - t0 - (chemin ? restaure : restaure / LOT)) / lot);
+                    t.push((performance.now() - t0 - restaure) / lot);
                 }
                 (r.fade[scenes[n]] ??= {})[`${nom}/${chemin ? 'portable' : 'simple'}`] = mediane(t) * 1000;
                 (r.empreintes[scenes[n]] ??= new Set()).add(e.banc_empreinte());
@@ -167,8 +178,8 @@ async function main() {
             throw new Error(`${page}: the two modules' fades did not give the same page`);
 
     const f = x => x >= 100 ? x.toFixed(0) : x.toFixed(1);
-    console.log(`\nOn ${processeur()}; ${version}; performance.now in steps of ${r.resolution.toFixed(1)} us.`);
-    console.log(`Fade, one pass, median in microseconds of ${PASSES} batches of 20 passes (the plain sweep: of 21 passes; native: bench_fondu's median).\n`);
+    console.log(`\nOn ${processeur()}; ${version}; performance.now in steps of ${r.resolution.toFixed(1)} us; load average ${os.loadavg().map(x => x.toFixed(1)).join(', ')}.`);
+    console.log(`Fade, one pass, median in microseconds of ${PASSES} batches of passes (the plain sweep: of 21 passes; native: bench_fondu's median).\n`);
     console.log('| page | native portable | wasm SIMD128 portable | wasm / native | native plain sweep | wasm SIMD128 plain sweep | wasm without SIMD128: plain sweep | wavefront |');
     console.log('|---|---|---|---|---|---|---|---|');
     for (const page of SCENES) {

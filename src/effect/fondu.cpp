@@ -38,6 +38,10 @@ bool chemin_disponible(int chemin)
     return false;
 }
 
+// WebAssembly without its vectors takes the portable wavefront too, lowered
+// to plain operations: measured in Chromium it is still 2 to 10 times
+// faster than the plain sweep on the fire's own pages, for it skips what is
+// black; only on random bytes, which the fire never shows, is it slower.
 int chemin_choisi()
 {
     for (int c = CHEMIN_AVX2; c > CHEMIN_PORTABLE; c--)
