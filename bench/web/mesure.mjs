@@ -2,8 +2,8 @@
 // same pages. The native figures come from bench_fondu (Google Benchmark);
 // the browser's from the page's own module with bench_fondu's pages, timed
 // with performance.now in a cross-origin isolated page, where its
-// resolution is 5 microseconds: short passes in batches, the restores of
-// the page timed alone and taken off. Prints tables ready for
+// resolution is 5 microseconds (the black page's passes, the shortest, 20
+// in a row). Prints tables ready for
 // the README.
 //
 // Environment: FEU_BANC (the benchmark's .wasm files), FEU_BENCH_FONDU (the
@@ -22,7 +22,7 @@ const require = createRequire(path.join(process.env.FEU_NODE_MODULES, 'package.j
 const puppeteer = require('puppeteer-core');
 
 const SCENES = ['black', 'random', 'sim60', 'sim300', 'sim1200', 'enter100'];
-const PASSES = Number(process.env.FEU_PASSES || 101);
+const PASSES = Number(process.env.FEU_PASSES || 301);
 
 function processeur() {
     const c = fs.readFileSync('/proc/cpuinfo', 'utf8').split('\n\n')[0];
@@ -48,7 +48,6 @@ function natif() {
 
 // Runs in the page: each module's passes on each page, then whole frames.
 async function dans_la_page(scenes, passes) {
-    const LOT = 20;
     const mediane = t => t.slice().sort((a, b) => a - b)[t.length >> 1];
     const charge = async f => {
         const { instance } = await WebAssembly.instantiate(await (await fetch(f)).arrayBuffer(), {});
@@ -58,45 +57,37 @@ async function dans_la_page(scenes, passes) {
     };
     const modules = { simd128: await charge('banc_feu_simd128.wasm'), plain: await charge('banc_feu.wasm') };
     const r = { fade: {}, empreintes: {}, resolution: 0 };
-    // The smallest step performance.now takes here.
-    let a = performance.now(), b;
-    do b = performance.now(); while (b === a);
-    r.resolution = (b - a) * 1000;
+    // The smallest step performance.now takes here, of 50.
+    r.resolution = Infinity;
+    for (let k = 0; k < 50; k++) {
+        const a = performance.now();
+        let b;
+        do b = performance.now(); while (b === a);
+        r.resolution = Math.min(r.resolution, (b - a) * 1000);
+    }
     for (const [nom, e] of Object.entries(modules)) {
+        // Warm: the browser first runs a module's functions from a quick
+        // compile, and the optimized code only once they have run a while.
+        e.banc_scene(3);
+        for (let k = 0; k < 400; k++) {
+            e.banc_restaure();
+            e.banc_efface(k % 40 ? 1 : 0);
+        }
         for (let n = 0; n < scenes.length; n++) {
             e.banc_scene(n);
-            // Batches of passes, each after the page is restored, less as
-            // many restores timed alone: performance.now's 5 us steps are
-            // too coarse for one pass of a few microseconds. A batch lasts
-            // about 200 us, as short as can be timed, so that few are cut
-            // by the rest of a busy machine.
-            const seule = lot => {
-                const t0 = performance.now();
-                for (let l = 0; l < lot; l++)
-                    e.banc_restaure();
-                return performance.now() - t0;
-            };
+            // One pass from the scene's page, restored untimed before each,
+            // as bench_fondu does. A black page stays black: its passes,
+            // shorter than a few of performance.now's steps, are timed 20
+            // in a row.
+            const lot = n === 0 ? 20 : 1;
             for (const chemin of [0, 1]) {
-                const essai = [];
-                for (let k = 0; k < 21; k++) {
+                const t = [];
+                for (let k = 0; k < (chemin ? passes : 21); k++) {
                     e.banc_restaure();
                     const t0 = performance.now();
-                    e.banc_efface(chemin);
-                    essai.push(performance.now() - t0);
-                }
-                const lot = Math.min(LOT, Math.max(1, Math.round(0.2 / Math.max(mediane(essai), 0.005))));
-                const seules = [];
-                for (let k = 0; k < 21; k++)
-                    seules.push(seule(lot));
-                const restaure = mediane(seules);
-                const t = [];
-                for (let k = 0; k < (lot > 1 || chemin ? passes : 21); k++) {
-                    const t0 = performance.now();
-                    for (let l = 0; l < lot; l++) {
-                        e.banc_restaure();
+                    for (let l = 0; l < lot; l++)
                         e.banc_efface(chemin);
-                    }
-                    t.push((performance.now() - t0 - restaure) / lot);
+                    t.push((performance.now() - t0) / lot);
                 }
                 (r.fade[scenes[n]] ??= {})[`${nom}/${chemin ? 'portable' : 'simple'}`] = mediane(t) * 1000;
                 (r.empreintes[scenes[n]] ??= new Set()).add(e.banc_empreinte());
@@ -179,7 +170,7 @@ async function main() {
 
     const f = x => x >= 100 ? x.toFixed(0) : x.toFixed(1);
     console.log(`\nOn ${processeur()}; ${version}; performance.now in steps of ${r.resolution.toFixed(1)} us; load average ${os.loadavg().map(x => x.toFixed(1)).join(', ')}.`);
-    console.log(`Fade, one pass, median in microseconds of ${PASSES} batches of passes (the plain sweep: of 21 passes; native: bench_fondu's median).\n`);
+    console.log(`Fade, one pass, median in microseconds of ${PASSES} passes (the plain sweep: of 21; native: bench_fondu's median).\n`);
     console.log('| page | native portable | wasm SIMD128 portable | wasm / native | native plain sweep | wasm SIMD128 plain sweep | wasm without SIMD128: plain sweep | wavefront |');
     console.log('|---|---|---|---|---|---|---|---|');
     for (const page of SCENES) {

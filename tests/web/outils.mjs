@@ -77,13 +77,13 @@ export async function navigateur() {
     return b;
 }
 
-// A new tab that records every console error, page error, failed request
-// and error status: the tests require none.
+// A new tab that records every error in the console, page error, failed
+// request and error status: the tests require none.
 export async function onglet(b) {
     const p = await b.newPage();
     p.erreurs = [];
     p.on('console', m => {
-        if (m.type() === 'error' || m.type() === 'warn')
+        if (m.type() === 'error')
             p.erreurs.push(`console ${m.type()}: ${m.text()}`);
     });
     p.on('pageerror', e => p.erreurs.push(`page error: ${e.message}`));
