@@ -39,7 +39,7 @@ bool chemin_disponible(int chemin)
 }
 
 // WebAssembly without its vectors takes the portable wavefront too, lowered
-// to plain operations: measured in Chromium it is still 2 to 10 times
+// to plain operations: measured in Chromium it is still 3 to 9 times
 // faster than the plain sweep on the fire's own pages, for it skips what is
 // black; only on random bytes, which the fire never shows, is it slower.
 int chemin_choisi()
