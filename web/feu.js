@@ -6,7 +6,7 @@
 
 const IMAGES_MAX = 100000;  // feu-film's limit
 const VITESSE_MAX = 100;
-const GRAINE_MAX = (1n << 63n) - 1n;
+const GRAINE_MAX = 4294967295n;  // the demo keeps 32 bits of its clock
 
 // A function that splats a byte and counts its bits: valid only where
 // WebAssembly has its 128-bit vectors.
@@ -32,6 +32,8 @@ const frappees = [];  // frames that had Enter down, as [from, to]
 
 // A whole number from min to max, digits only; in feu-film's words if not.
 function nombre(nom, texte, min, max) {
+    if (/^-[0-9]+$/.test(texte))
+        throw `${nom}: ${texte} must not be negative`;
     if (!/^[0-9]+$/.test(texte))
         throw `${nom}: '${texte}' is not a whole number`;
     const n = BigInt(texte);
@@ -50,8 +52,9 @@ function frappes(texte, dernier) {
         const tiret = morceau.indexOf('-');
         const de = tiret < 0 ? morceau : morceau.slice(0, tiret);
         const a = tiret < 0 ? de : morceau.slice(tiret + 1);
-        if (!/^[0-9]{1,9}$/.test(de) || !/^[0-9]{1,9}$/.test(a))
+        if (!/^[0-9]+$/.test(de) || !/^[0-9]+$/.test(a))
             throw `enter: '${morceau}' is not a frame or a range of frames like 10-40`;
+        // Past 2^53 a frame is not exact, but past any last frame all the same.
         const i = Number(de), j = Number(a);
         if (i < 1)
             throw 'enter: frames are counted from 1';
@@ -60,7 +63,7 @@ function frappes(texte, dernier) {
         if (i <= avant)
             throw `enter: ${morceau} does not come after frame ${avant}`;
         if (j > dernier)
-            throw `enter: frame ${j} is past the last frame, ${dernier}`;
+            throw `enter: frame ${a} is past the last frame, ${dernier}`;
         plages.push([i, j]);
         avant = j;
     }
@@ -76,7 +79,7 @@ function parametres(recherche) {
             throw `unknown parameter '${nom}'`;
         valeurs.set(nom, valeur);
     }
-    // The demo's seed: the clock in seconds, cut to 32 bits.
+    // The demo's seed: the clock in seconds, of which it keeps 32 bits.
     let graine = BigInt(Math.floor(Date.now() / 1000));
     if (valeurs.has('seed'))
         graine = nombre('seed', valeurs.get('seed'), 0n, GRAINE_MAX);

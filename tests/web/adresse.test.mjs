@@ -18,10 +18,13 @@ after(async () => {
 
 const fautes = [
     ['seed=abc', "seed: 'abc' is not a whole number"],
-    ['seed=-1', "seed: '-1' is not a whole number"],
+    ['seed=-1', 'seed: -1 must not be negative'],
     ['seed=%2B5', "seed: '+5' is not a whole number"],
-    ['seed=9223372036854775808', 'seed: 9223372036854775808 is not between 0 and 9223372036854775807'],
+    ['seed=%204', "seed: ' 4' is not a whole number"],
+    ['seed=4294967296', 'seed: 4294967296 is not between 0 and 4294967295'],
+    ['seed=99999999999999999999', 'seed: 99999999999999999999 is not between 0 and 4294967295'],
     ['frames=0', 'frames: 0 is not between 1 and 100000'],
+    ['frames=-5', 'frames: -5 must not be negative'],
     ['frames=100001', 'frames: 100001 is not between 1 and 100000'],
     ['frames=1.5', "frames: '1.5' is not a whole number"],
     ['frames=', "frames: '' is not a whole number"],
@@ -31,6 +34,7 @@ const fautes = [
     ['enter=40-10', 'enter: the range 40-10 goes backwards'],
     ['enter=10,5', 'enter: 5 does not come after frame 10'],
     ['frames=50&enter=40-60', 'enter: frame 60 is past the last frame, 50'],
+    ['frames=300&enter=1-99999999999999999999', 'enter: frame 99999999999999999999 is past the last frame, 300'],
     ['speed=0', 'speed: 0 is not between 1 and 100'],
     ['speed=101', 'speed: 101 is not between 1 and 100'],
     ['speed=fast', "speed: 'fast' is not a whole number"],
