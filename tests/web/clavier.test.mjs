@@ -38,14 +38,20 @@ async function pareil(p, graine, frames, enter) {
     assert.equal(e.differents, 0, e.premier);
 }
 
-// Holds down, from frame 20 for 50 frames, and lets go: the frames with
-// Enter down form one range, inside the time it was held, and most of it
-// (an event takes a few frames to arrive on a busy machine).
-async function tiens(p, appuie, lache) {
+// Holds down from frame 20 and lets go: 30 frames after the first with
+// Enter down where one is expected, else 50 frames later. The frames with
+// Enter down then form one range, inside the time it was held; an event
+// may take a few frames to arrive on a busy machine.
+async function tiens(p, appuie, lache, attendue) {
     await o.jusqua(p, 20);
     const avant = await o.images(p);
     await appuie();
-    await o.jusqua(p, avant + 50);
+    if (attendue) {
+        await p.waitForFunction(() => document.getElementById('feu').dataset.enter, { timeout: 30000 });
+        await o.jusqua(p, Number((await o.attr(p, 'data-enter')).split('-')[0]) + 30);
+    } else {
+        await o.jusqua(p, avant + 50);
+    }
     await lache();
     return { avant, apres: await o.images(p) };
 }
@@ -54,13 +60,13 @@ function plage(enter, t) {
     const m = /^(\d+)-(\d+)$/.exec(enter ?? '');
     assert.ok(m, `the frames with Enter down: '${enter}'`);
     const de = Number(m[1]), a = Number(m[2]);
-    assert.ok(de > t.avant && a <= t.apres && a - de >= 20,
+    assert.ok(de > t.avant && a <= t.apres && a - de >= 29,
         `Enter down in frames ${de} to ${a}, held from after frame ${t.avant} to frame ${t.apres}`);
 }
 
 test('Enter held, then let go: the native run with Enter in those frames', async () => {
     const p = await ouvre('seed=1765000000&frames=240&speed=2');
-    const t = await tiens(p, () => p.keyboard.down('Enter'), () => p.keyboard.up('Enter'));
+    const t = await tiens(p, () => p.keyboard.down('Enter'), () => p.keyboard.up('Enter'), true);
     await o.jusqua(p, 240);
     const enter = await o.attr(p, 'data-enter');
     plage(enter, t);
@@ -72,7 +78,7 @@ test('Enter held, then let go: the native run with Enter in those frames', async
 
 test("the keypad's Enter does nothing", async () => {
     const p = await ouvre('seed=31&frames=150&speed=2');
-    await tiens(p, () => p.keyboard.down('NumpadEnter'), () => p.keyboard.up('NumpadEnter'));
+    await tiens(p, () => p.keyboard.down('NumpadEnter'), () => p.keyboard.up('NumpadEnter'), false);
     await o.jusqua(p, 150);
     // The browser told it apart from the main Enter by its code alone.
     assert.ok((await p.evaluate(() => window.touches)).includes('keydown Enter NumpadEnter'));
@@ -108,7 +114,8 @@ for (const c of pointeurs) {
     test(`${c.nom} held`, async () => {
         const p = await ouvre(`seed=${c.graine}&frames=200&speed=2`);
         const r = await (await p.$(c.sur)).boundingBox();
-        const t = await tiens(p, () => c.appuie(p, r.x + r.width / 2, r.y + r.height / 2), () => c.lache(p));
+        const t = await tiens(p, () => c.appuie(p, r.x + r.width / 2, r.y + r.height / 2), () => c.lache(p),
+            c.sur === 'canvas');
         await o.jusqua(p, 200);
         const enter = await o.attr(p, 'data-enter');
         if (c.sur === 'canvas')

@@ -81,6 +81,8 @@ export async function navigateur() {
 // request and error status: the tests require none.
 export async function onglet(b) {
     const p = await b.newPage();
+    // In front, where it gets display refreshes.
+    await p.bringToFront();
     p.erreurs = [];
     p.on('console', m => {
         if (m.type() === 'error')
@@ -107,10 +109,17 @@ export async function images(p) {
     return Number(await attr(p, 'data-frame'));
 }
 
-// Waits until the canvas has drawn at least n frames.
-export function jusqua(p, n, delai = 60000) {
-    return p.waitForFunction(m => Number(document.getElementById('feu').dataset.frame) >= m,
-        { timeout: delai, polling: 'raf' }, n);
+// Waits until the canvas has drawn at least n frames; if it does not, says
+// where it stopped.
+export async function jusqua(p, n, delai = 60000) {
+    try {
+        await p.waitForFunction(m => Number(document.getElementById('feu').dataset.frame) >= m,
+            { timeout: delai, polling: 100 }, n);
+    } catch (e) {
+        const etat = await p.evaluate(() => `frame ${document.getElementById('feu').dataset.frame}, ` +
+            `tab ${document.visibilityState}, line '${document.getElementById('ligne').textContent}'`);
+        throw new Error(`waited ${delai} ms for frame ${n}: ${etat}`);
+    }
 }
 
 // The canvas's pixels, red, green, blue and alpha, row after row.
