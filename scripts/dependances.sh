@@ -1,12 +1,17 @@
 #!/bin/sh
 # Installs the Debian packages that are missing: those to build and run the
-# demo, with --web those to build the web page, and with --tests those of
-# the test suite too (the web page's included).
+# demo, with --web those to build the web page, with --windows those that
+# build the demo for Windows, and with --tests those of the test suite too
+# (the web page's and Wine included).
 set -eu
 
 paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev"
 if [ "${1:-}" = "--web" ]; then
     paquets="cmake make emscripten"
+fi
+if [ "${1:-}" = "--windows" ]; then
+    # The cross compiler; patch for Allegro's source; icotool for the icon.
+    paquets="cmake make g++-mingw-w64-x86-64-win32 patch icoutils zip unzip"
 fi
 if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"
@@ -17,6 +22,8 @@ if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets emscripten chromium"
     command -v node >/dev/null || paquets="$paquets nodejs"
     command -v npm >/dev/null || paquets="$paquets npm"
+    # The Windows build's tests run it under Wine.
+    paquets="$paquets wine64"
 fi
 
 manquants=""

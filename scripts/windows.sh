@@ -1,0 +1,163 @@
+#!/bin/sh
+# Builds the demo for 64-bit Windows, on Debian, from the same sources as on
+# Linux: Allegro 4.4 from Debian's own source package, mended by the patches
+# in windows/patches and built as a static library with mingw-w64, then
+# build/windows/feu.exe and build/windows/feu-windows-x86_64.zip (the
+# program, its licence, a text on running it). The programs the Wine tests
+# run are built beside it.
+#
+# Allegro is built once: while its source, the patches and the build
+# settings are the same, a second run goes straight to the demo. Each step
+# writes what it says to build/windows/journal/; a step that fails stops the
+# script with one line naming it, and no zip is left behind.
+set -eu
+cd "$(dirname "$0")/.."
+racine=$PWD
+dest=build/windows
+journal=$dest/journal
+zip=$dest/feu-windows-x86_64.zip
+paquet=allegro4.4
+version=4.4.3.1
+outils=$racine/windows/mingw-w64-x86_64.cmake
+
+# Whatever happens next, the zip from a previous run is not left to pass
+# for this run's.
+mkdir -p "$journal"
+rm -f "$zip" "$zip.partiel"
+
+echoue() {
+    echo "windows.sh: $1 failed; see $journal/$2.log" >&2
+    exit 1
+}
+
+# etape NAME WHAT COMMAND...: runs COMMAND, its output into NAME.log.
+etape() {
+    nom=$1 quoi=$2
+    shift 2
+    "$@" >"$journal/$nom.log" 2>&1 || echoue "$quoi" "$nom"
+}
+
+root=""
+[ "$(id -u)" -eq 0 ] || root="sudo"
+
+# apt-get source needs a deb-src entry for each suite the machine installs
+# from. Those it lacks go in a file of the project's own, with the same
+# mirror and the same key as the deb entry they go with.
+sources_debian() {
+    fichier=/etc/apt/sources.list.d/feu-deb-src.sources
+    presents=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Sources' | sort -u)
+    manquants=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY)' \
+                    'Identifier: Packages' 'Origin: Debian' | sort -u |
+                while read -r uri suite composant entree; do
+                    printf '%s\n' "$presents" | grep -qxF "$uri $suite $composant" ||
+                        echo "$uri $suite $composant $entree"
+                done)
+    if [ -n "$manquants" ]; then
+        echo "Adding deb-src entries in $fichier:"
+        printf '%s\n' "$manquants" | while read -r uri suite composant entree; do
+            echo
+            echo "Types: deb-src"
+            echo "URIs: $uri"
+            echo "Suites: $suite"
+            echo "Components: $composant"
+            cle_de "$entree"
+        done | $root tee -a "$fichier" || return 1
+        $root apt-get -o DPkg::Lock::Timeout=900 update
+    elif [ -z "$(apt-cache showsrc "$paquet" 2>/dev/null)" ]; then
+        $root apt-get -o DPkg::Lock::Timeout=900 update
+    fi
+}
+
+# The Signed-By of a sources entry, FILE:N as apt names it (the Nth stanza
+# of a .sources file, the Nth line of a .list file), as a deb822 field.
+cle_de() {
+    f=${1%:*} n=${1##*:}
+    case $f in
+    *.sources)
+        awk -v n="$n" '
+            /^[ \t]*$/ { if (dans) k++; dans = 0; suite = 0; next }
+            /^#/ { next }
+            { if (!dans) dans = 1 }
+            k + 1 == n && tolower($0) ~ /^signed-by:/ { print; suite = 1; next }
+            k + 1 == n && suite && /^[ \t]/ { print; next }
+            { suite = 0 }' "$f"
+        ;;
+    *)
+        sed -n "${n}p" "$f" | sed -n 's/.*[[ ]signed-by=\([^] ]*\).*/Signed-By: \1/p'
+        ;;
+    esac
+}
+
+# The source tarball, as Debian ships it, checked against the package's .dsc.
+# (Run where set -e does not act: each command is checked.)
+source_allegro() (
+    cd "$dest" || return 1
+    rm -f "${paquet}"_*.dsc
+    apt-get source --dsc-only "$paquet" || return 1
+    dsc=$(ls "${paquet}"_*.dsc) || return 1
+    somme=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1  \2/p' "$dsc")
+    nom=${somme##* }
+    case $nom in
+    "${paquet}_$version.orig.tar."*) ;;
+    *) echo "$dsc names no orig tarball of Allegro $version, which the patches are made for"; return 1 ;;
+    esac
+    if ! { [ -f "$nom" ] && printf '%s\n' "$somme" | sha256sum -c -; }; then
+        rm -f "$nom"
+        apt-get source --tar-only "$paquet" || return 1
+        printf '%s\n' "$somme" | sha256sum -c - || return 1
+    fi
+)
+
+# What Allegro's build depends on; a change in any of it builds it again.
+reglages_allegro="-DCMAKE_BUILD_TYPE=Release -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TESTS=OFF
+  -DWANT_TOOLS=OFF -DWANT_DOCS=OFF -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF
+  -DWANT_JPGALLEG=OFF"
+empreinte_allegro() {
+    { echo "$reglages_allegro"; cat "$outils" windows/patches/*.patch; x86_64-w64-mingw32-gcc-win32 --version | head -n 1; } |
+        sha256sum | cut -d' ' -f1
+}
+
+etape paquets "installing the packages" sh scripts/dependances.sh --windows
+
+if [ "$(cat "$dest/allegro/empreinte" 2>/dev/null)" != "$(empreinte_allegro)" ]; then
+    rm -rf "$dest/allegro" "$dest/allegro-source" "$dest/allegro-build"
+    etape sources "adding deb-src entries for the machine's Debian mirror" sources_debian
+    etape telechargement "getting Allegro's source (apt-get source $paquet)" source_allegro
+    mkdir -p "$dest/allegro-source"
+    etape depaquetage "unpacking Allegro's source" \
+        tar -xf "$(ls "$dest/${paquet}_$version.orig.tar."*)" -C "$dest/allegro-source" --strip-components=1
+    for p in windows/patches/*.patch; do
+        etape "patch-$(basename "$p" .patch)" "applying $p to Allegro's source" \
+            patch -d "$dest/allegro-source" -p1 --forward --batch --fuzz=0 -i "$racine/$p"
+    done
+    # shellcheck disable=SC2086
+    etape allegro-cmake "configuring Allegro" cmake -S "$dest/allegro-source" -B "$dest/allegro-build" \
+        -DCMAKE_TOOLCHAIN_FILE="$outils" -DCMAKE_INSTALL_PREFIX="$racine/$dest/allegro" $reglages_allegro
+    etape allegro "building Allegro" cmake --build "$dest/allegro-build" -j"$(nproc)"
+    etape allegro-installation "installing Allegro into $dest/allegro" cmake --install "$dest/allegro-build"
+    empreinte_allegro >"$dest/allegro/empreinte"
+    rm -rf "$dest/allegro-source" "$dest/allegro-build"
+fi
+
+etape feu-cmake "configuring the demo" cmake -S . -B "$dest/feu" -DCMAKE_TOOLCHAIN_FILE="$outils" \
+    -DCMAKE_BUILD_TYPE=Release -DFEU_ALLEGRO_WINDOWS="$racine/$dest/allegro"
+etape feu "building the demo" cmake --build "$dest/feu" -j"$(nproc)"
+etape copie "copying feu.exe" cp "$dest/feu/feu.exe" "$dest/feu.exe"
+
+# The zip is written under another name and renamed once complete.
+empaquette() (
+    boite=$dest/zip
+    rm -rf "$boite" && mkdir -p "$boite/feu" &&
+        cp "$dest/feu.exe" "$boite/feu/" &&
+        cp LICENSE "$boite/feu/LICENSE.txt" &&
+        cp windows/LISEZMOI.txt "$boite/feu/README.txt" || return 1
+    # Text files with the line ends Notepad wants.
+    cd "$boite" &&
+        zip -q -X -l "$racine/$zip.partiel" feu/LICENSE.txt feu/README.txt &&
+        zip -q -X "$racine/$zip.partiel" feu/feu.exe &&
+        cd "$racine" && rm -rf "$boite" &&
+        unzip -tq "$zip.partiel" &&
+        mv "$zip.partiel" "$zip"
+)
+etape zip "packing $zip" empaquette
+echo "$dest/feu.exe and $zip are ready"

@@ -1,0 +1,46 @@
+#include "arret.h"
+
+#include <allegro.h>
+#include <winalleg.h>
+#include <cstdio>
+
+// Windows has no kill and no SIGTERM; from outside a console program gets
+// Ctrl-C, which the system hands to the handler below on a thread of its
+// own. As SIGINT on Linux, it is only noted there, and acted on once the
+// loop has stopped: the frame is finished, the library shut down between
+// frames from the main thread, and its Linux words said, so that both
+// systems end the same way.
+
+volatile sig_atomic_t arret_signal = 0;
+std::atomic<bool> arret_fermeture{false};
+
+// Anything but Ctrl-C (Ctrl-Break, the console closed, the session ending)
+// is left to the system's own handling.
+static BOOL WINAPI console(DWORD evenement)
+{
+    if (evenement != CTRL_C_EVENT)
+        return FALSE;
+    arret_signal = SIGINT;
+    return TRUE;
+}
+
+// Called from the library's window thread: only noted, like Ctrl-C.
+static void ferme()
+{
+    arret_fermeture = true;
+}
+
+void arret_installe()
+{
+    SetConsoleCtrlHandler(console, TRUE);
+    set_close_button_callback(ferme);
+}
+
+void arret_termine()
+{
+    int s = arret_signal;
+    allegro_exit();  // from the main thread, between frames: a clean shutdown
+    fprintf(stderr, "Shutting down Allegro due to signal #%d\n", s);
+    // What Windows gives a console program that Ctrl-C ends.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
