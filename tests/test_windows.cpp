@@ -871,6 +871,27 @@ TEST_F(WineBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
     }
 }
 
+// Put behind other windows (here minimized, as when the console is
+// clicked to type Ctrl-C in it), the fire goes on, as it does on Linux: the
+// library would otherwise pause it there, and Ctrl-C with it.
+TEST_F(WineBureau, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
+{
+    demarre_demo(ESSAI, {TEMPS, "FEU_CALE_FIGE=5,200"});
+    Window w = attend_fenetre(ESSAI);
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(attend_ligne("fige 5"));
+    xdotool({"windowminimize", "--sync", std::to_string(w)});
+    std::this_thread::sleep_for(300ms);
+    reprend();
+    EXPECT_TRUE(attend_ligne("fige 200")) << "frames stopped behind other windows:\n" << fichier("journal");
+    EXPECT_EQ(fenetre(classe_de(ESSAI)), 0u) << "the window is still in front";
+    kill(demo, SIGINT);
+    std::this_thread::sleep_for(300ms);
+    reprend();
+    EXPECT_EQ(fin_demo(10s), CTRL_C);
+    EXPECT_EQ(fichier("sortie"), "Shutting down Allegro due to signal #2\r\n");
+}
+
 // Closed from the window manager while running flat out: status 0 every
 // time, and nothing said. The times are printed.
 TEST_F(WineBureau, ClosedByTheWindowManagerEndsWithZero)
