@@ -1,0 +1,85 @@
+#!/bin/sh
+# scripts/windows.sh when a step cannot be done, on a copy of the tree:
+# Allegro's source cannot be had (apt-get source fails, through a stand-in
+# first in PATH), or a patch no longer applies to it. Each time: a failure
+# status, one line that names the step and nothing else, and no zip, not
+# even the one an earlier run left.
+set -eu
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 1' INT TERM HUP
+echecs=0
+
+# Fresh copy of the tree in $tmp/arbre, an old zip in its build folder.
+copie() {
+    rm -rf "$tmp/arbre"
+    mkdir -p "$tmp/arbre/build/windows"
+    git -C "$racine" ls-files -co --exclude-standard | tar -C "$racine" -cf - -T - | tar -C "$tmp/arbre" -xf -
+    echo "an earlier run's zip" >"$tmp/arbre/build/windows/feu-windows-x86_64.zip"
+}
+
+# cas NAME LINE [ENV...]: runs the copy's windows.sh, with ENV, and checks.
+cas() {
+    nom=$1 attendu=$2 avant=$echecs
+    shift 2
+    statut=0
+    (cd "$tmp/arbre" && env "$@" sh scripts/windows.sh) >"$tmp/sortie" 2>&1 || statut=$?
+    if [ "$statut" -eq 0 ]; then
+        echo "FAIL: $nom: windows.sh succeeded"
+        echecs=$((echecs + 1))
+    fi
+    if [ "$(cat "$tmp/sortie")" != "$attendu" ]; then
+        echo "FAIL: $nom: it said:"
+        cat "$tmp/sortie"
+        echo "instead of:"
+        echo "$attendu"
+        echecs=$((echecs + 1))
+    fi
+    if [ -e "$tmp/arbre/build/windows/feu-windows-x86_64.zip" ] ||
+        [ -e "$tmp/arbre/build/windows/feu-windows-x86_64.zip.partiel" ]; then
+        echo "FAIL: $nom: a zip is left"
+        echecs=$((echecs + 1))
+    fi
+    if [ -e "$tmp/arbre/build/windows/allegro/lib/liballeg.a" ]; then
+        echo "FAIL: $nom: an Allegro library was built"
+        echecs=$((echecs + 1))
+    fi
+    [ "$echecs" -ne "$avant" ] || echo "ok: $nom"
+}
+
+# apt-get as it is, but for source, which fails as it does without a deb-src
+# entry.
+mkdir "$tmp/faux"
+cat >"$tmp/faux/apt-get" <<'FIN'
+#!/bin/sh
+if [ "$1" = source ]; then
+    echo "E: Unable to find a source package for allegro4.4" >&2
+    exit 100
+fi
+exec /usr/bin/apt-get "$@"
+FIN
+chmod +x "$tmp/faux/apt-get"
+
+copie
+cas "no source" \
+    "windows.sh: getting Allegro's source (apt-get source allegro4.4) failed; see build/windows/journal/telechargement.log" \
+    PATH="$tmp/faux:$PATH"
+grep -q "Unable to find a source package" "$tmp/arbre/build/windows/journal/telechargement.log" || {
+    echo "FAIL: no source: apt-get's words are not in the step's log"
+    echecs=$((echecs + 1))
+}
+
+# The source as Debian ships it, but one patch's context changed, as when
+# Allegro's source moves on under it. The tarball from an earlier build is
+# reused when it is there.
+copie
+cp "$racine"/build/windows/allegro4.4_*.orig.tar.* "$tmp/arbre/build/windows/" 2>/dev/null || :
+sed -i 's/^    _exit_gfx_critical();$/    _exit_gfx_critical();  \/* moved on *\//' \
+    "$tmp/arbre/windows/patches/02-sortie-fenetre.patch"
+grep -q "moved on" "$tmp/arbre/windows/patches/02-sortie-fenetre.patch"
+cas "a patch that no longer applies" \
+    "windows.sh: applying windows/patches/02-sortie-fenetre.patch to Allegro's source failed; see build/windows/journal/patch-02-sortie-fenetre.log" \
+    PATH="$PATH"
+
+[ "$echecs" -eq 0 ]
