@@ -29,6 +29,7 @@
 #include "palette.h"
 #include "processus.h"
 #include "simulation.h"
+#include "vin.h"
 
 namespace {
 
@@ -67,53 +68,25 @@ struct Image {
     uint32_t at(int ligne, int colonne) const { return pixels[ligne * largeur + colonne]; }
 };
 
-// The tests' folder, the prefix in it, and Wine's own temporary files
-// (Debian's Wine puts its server's socket under TMPDIR).
-std::string racine;
-bool prefixe_pret = false;
+// One prefix for the whole program, in a folder removed after the last
+// suite; each suite starts its server and ends it.
+Vin vin;
 
-std::string prefixe()
-{
-    return racine + "/prefixe";
-}
-
-// Processes that belong to this prefix, Wine's own included.
-std::vector<std::string> restes()
-{
-    std::vector<std::string> trouves;
-    std::string cherche = "WINEPREFIX=" + prefixe();
-    for (const auto &e : std::filesystem::directory_iterator("/proc")) {
-        std::string nom = e.path().filename();
-        if (nom.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream f(e.path() / "environ", std::ios::binary);
-        std::string env((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        size_t p = env.find(cherche);
-        if (p != std::string::npos && (p == 0 || env[p - 1] == '\0') &&
-            (p + cherche.size() == env.size() || env[p + cherche.size()] == '\0'))
-            trouves.push_back(nom + " " + lit_fichier(e.path() / "cmdline").c_str());
-    }
-    return trouves;
-}
-
-// Should the tests end without their tear-down (a crash, a fatal X
-// error), Wine's processes would outlive its server: they are killed here,
-// by their ids.
+// Should the program end without its tear-down (a crash, a fatal X error),
+// Wine's processes would outlive their server.
 void acheve()
 {
-    for (const std::string &r : restes())
-        kill(std::stoi(r), SIGKILL);
+    vin_acheve(vin);
 }
 
-// Removes the folder, prefix and all, once the last suite is done.
 struct Nettoyage : ::testing::Environment {
     void TearDown() override
     {
-        if (racine.empty())
+        if (vin.dossier.empty())
             return;
-        EXPECT_EQ(restes(), std::vector<std::string>()) << "Wine processes left behind";
-        std::filesystem::remove_all(racine);
-        EXPECT_FALSE(std::filesystem::exists(racine)) << "the prefix is left behind";
+        EXPECT_EQ(vin_restes(vin), std::vector<std::string>()) << "Wine processes left behind";
+        std::filesystem::remove_all(vin.dossier);
+        EXPECT_FALSE(std::filesystem::exists(vin.dossier)) << "the prefix is left behind";
     }
 };
 
@@ -121,7 +94,7 @@ const auto *nettoyage = ::testing::AddGlobalTestEnvironment(new Nettoyage);
 
 class Wine : public ::testing::Test {
 protected:
-    static pid_t xvfb, serveur, gestionnaire;
+    static pid_t xvfb, gestionnaire;
     static std::string affichage;
     static Display *dpy;
     static std::string panne;  // why there is no Wine or no server, in their own words
@@ -138,78 +111,39 @@ protected:
     {
         panne.clear();
         dpy = nullptr;
-        for (const char *p : {FEU_WINE64, FEU_WINESERVER})
-            if (access(p, X_OK) != 0) {
-                panne = std::string(p) + " is missing: Wine is not installed (apt-get install wine64)";
-                return;
-            }
         for (const std::string &p : {FEU, ESSAI, FONDU})
             if (!std::filesystem::exists(p)) {
                 panne = p + " is missing: build it first with sh scripts/windows.sh";
                 return;
             }
-        if (racine.empty()) {
-            char modele[] = "/tmp/feu-wine-XXXXXX";
-            if (!mkdtemp(modele)) {
-                panne = "no folder for Wine";
+        if (vin.dossier.empty()) {
+            panne = vin_dossier(vin);
+            if (!panne.empty())
                 return;
-            }
-            racine = modele;
             std::atexit(acheve);
-            std::filesystem::create_directories(prefixe());
-            std::filesystem::create_directories(racine + "/tmp");
         }
-        demarre_xvfb();
-        if (!panne.empty())
+        // A screen larger than the window: on one of 800x600 the window and
+        // its frame do not fit, and the library refuses the mode.
+        xvfb = xvfb_demarre("1024x768x24", vin.dossier + "/xvfb", affichage, panne);
+        if (!xvfb)
             return;
+        dpy = XOpenDisplay(affichage.c_str());
+        // Windows come and go under the tests' feet: an error about one
+        // that has gone must not end the test program.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
         if (bureau)
             demarre_openbox();
         if (!panne.empty())
             return;
-        demarre_wine();
-    }
-
-    // A screen larger than the window: on one of 800x600 the window and its
-    // frame do not fit, and the library refuses the mode.
-    static void demarre_xvfb()
-    {
-        std::string journal = racine + "/xvfb";
-        int tube[2];
-        if (pipe(tube) != 0) {
-            panne = "no pipe for the display number";
-            return;
-        }
-        fcntl(tube[0], F_SETFD, FD_CLOEXEC);
-        xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp", "-noreset"},
-                     {}, {}, journal);
-        close(tube[1]);
-        pollfd p{tube[0], POLLIN, 0};
-        std::string numero;
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(tube[0], &c, 1) == 1 && c != '\n')
-            numero += c;
-        close(tube[0]);
-        if (!numero.empty()) {
-            affichage = ":" + numero;
-            dpy = XOpenDisplay(affichage.c_str());
-        }
-        // Windows come and go under the tests' feet: an error about one
-        // that has gone must not end the test program.
-        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-        if (!dpy) {
-            if (attend(xvfb, 1s) == -1)
-                tue(xvfb);
-            xvfb = 0;
-            panne = "Xvfb did not start. It said:\n" + lit_fichier(journal);
-        }
+        vin.affichage = affichage;
+        panne = vin_demarre(vin);
     }
 
     // openbox names itself on the root window before it is done starting:
     // what it runs once started is the sign.
     static void demarre_openbox()
     {
-        std::string pret = racine + "/openbox-pret";
+        std::string pret = vin.dossier + "/openbox-pret";
         std::filesystem::remove(pret);
         gestionnaire = lance({"openbox", "--sm-disable", "--startup", "touch " + pret}, {"DISPLAY=" + affichage},
                              {}, "/dev/null");
@@ -217,58 +151,14 @@ protected:
             panne = "openbox did not finish starting within 20 s";
     }
 
-    // Wine's server, kept running for the whole suite so that each program
-    // starts in a second; the prefix is made the first time, in about 20 s.
-    static void demarre_wine()
-    {
-        std::string journal = racine + "/wineserver";
-        serveur = lance({FEU_WINESERVER, "--foreground", "--persistent"}, vin(), {}, journal);
-        if (!jusqua(10s, [&] { return !restes().empty(); }) || attend(serveur, 0ms) != -1) {
-            panne = "wineserver did not start. It said:\n" + lit_fichier(journal);
-            return;
-        }
-        if (prefixe_pret)
-            return;
-        std::string sortie = racine + "/wineboot";
-        pid_t boot = lance({FEU_WINE64, "wineboot", "--init"}, vin(), {}, sortie);
-        int statut = attend(boot, 180s);
-        if (statut == -1)
-            tue(boot);
-        if (statut == -1 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0) {
-            panne = "Wine could not make its prefix (wineboot: " +
-                    (statut == -1 ? std::string("still running after 180 s") : "wait status " + std::to_string(statut)) +
-                    "). It said:\n" + lit_fichier(sortie);
-            return;
-        }
-        prefixe_pret = true;
-    }
-
-    // Wine's settings for every program: the tests' own prefix, no Mono or
-    // Gecko to ask for, no menu entries in $HOME, Wine's own chatter off,
-    // and Direct3D through GDI, four times as fast as OpenGL on Xvfb.
-    static std::vector<std::string> vin()
-    {
-        std::vector<std::string> env = {"WINEPREFIX=" + prefixe(),
-                                        "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
-                                        "WINEDEBUG=-all", "WINE_D3D_CONFIG=renderer=gdi",
-                                        "TMPDIR=" + racine + "/tmp"};
-        if (!affichage.empty())
-            env.push_back("DISPLAY=" + affichage);
-        return env;
-    }
+    // Wine's settings, on this suite's display.
+    static std::vector<std::string> env_vin() { return vin_env(vin); }
 
     static void TearDownTestSuite()
     {
         // Every Wine process of the prefix, the server last.
-        if (serveur) {
-            EXPECT_EQ(execute({FEU_WINESERVER, "--kill"}, vin(), 20s), 0) << "wineserver --kill";
-            int statut = attend(serveur, 20s);
-            EXPECT_NE(statut, -1) << "wineserver still running 20 s after it was told to end";
-            if (statut == -1)
-                tue(serveur);
-            EXPECT_EQ(restes(), std::vector<std::string>()) << "Wine processes left behind";
-        }
-        serveur = 0;
+        EXPECT_EQ(vin_arrete(vin), "");
+        vin.affichage.clear();
         if (gestionnaire) {
             EXPECT_NE(arrete(gestionnaire), -1) << "openbox had to be killed";
         }
@@ -290,7 +180,7 @@ protected:
     {
         ASSERT_TRUE(panne.empty()) << panne;
         ASSERT_NE(dpy, nullptr);
-        std::string modele = racine + "/test-XXXXXX";
+        std::string modele = vin.dossier + "/test-XXXXXX";
         ASSERT_NE(mkdtemp(modele.data()), nullptr);
         dossier = modele;
     }
@@ -321,7 +211,7 @@ protected:
     // test's folder.
     void demarre_demo(const std::string &exe, std::vector<std::string> env = {})
     {
-        for (const std::string &v : vin())
+        for (const std::string &v : env_vin())
             env.push_back(v);
         env.push_back("FEU_CALE_JOURNAL=" + windows("journal"));
         env.push_back("FEU_CALE_REPRISE=" + windows("reprise"));
@@ -509,7 +399,6 @@ protected:
 };
 
 pid_t Wine::xvfb = 0;
-pid_t Wine::serveur = 0;
 pid_t Wine::gestionnaire = 0;
 std::string Wine::affichage;
 Display *Wine::dpy = nullptr;
@@ -698,7 +587,7 @@ TEST_F(Wine, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
 TEST_F(Wine, NoDisplayGivesTheMessageAndStatusOne)
 {
     std::vector<std::string> env;
-    for (const std::string &e : vin())
+    for (const std::string &e : env_vin())
         if (e.rfind("DISPLAY=", 0) != 0)
             env.push_back(e);
     demo = lance({FEU_WINE64, FEU}, env, {"DISPLAY", "WAYLAND_DISPLAY"}, dossier + "/sortie");
@@ -735,7 +624,7 @@ TEST_F(Wine, EveryFadePathGivesThePlainSweepsBytes)
     std::vector<std::string> chemins = {"portable", "sse2"};
     if (__builtin_cpu_supports("avx2"))
         chemins.push_back("avx2");
-    demo = lance({FEU_WINE64, FONDU}, vin(), {}, dossier + "/sortie");
+    demo = lance({FEU_WINE64, FONDU}, env_vin(), {}, dossier + "/sortie");
     EXPECT_EQ(fin_demo(60s), 0);
     std::string sortie = fichier("sortie");
     for (const std::string &c : chemins) {
