@@ -139,7 +139,8 @@ pid_t xvfb_demarre(const std::string &ecran, const std::string &journal, std::st
     if (!essai) {
         if (attend(xvfb, 1s) == -1)
             tue(xvfb);
-        panne = "Xvfb did not start. It said:\n" + lit_fichier(journal);
+        std::string dit = lit_fichier(journal);
+        panne = "Xvfb did not start. " + (dit.empty() ? std::string("It said nothing: is it installed?") : "It said:\n" + dit);
         return 0;
     }
     XCloseDisplay(essai);
