@@ -142,7 +142,8 @@ fi
 etape feu-cmake "configuring the demo" cmake -S . -B "$dest/feu" -DCMAKE_TOOLCHAIN_FILE="$outils" \
     -DCMAKE_BUILD_TYPE=Release -DFEU_ALLEGRO_WINDOWS="$racine/$dest/allegro"
 etape feu "building the demo" cmake --build "$dest/feu" -j"$(nproc)"
-etape copie "copying feu.exe" cp "$dest/feu/feu.exe" "$dest/feu.exe"
+# Without its symbol table, which only a debugger would read: 0.9 MB, not 1.5.
+etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
 
 # The zip is written under another name and renamed once complete.
 empaquette() (
