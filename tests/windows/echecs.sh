@@ -15,7 +15,8 @@ echecs=0
 copie() {
     rm -rf "$tmp/arbre"
     mkdir -p "$tmp/arbre/build/windows"
-    git -C "$racine" ls-files -co --exclude-standard | tar -C "$racine" -cf - -T - | tar -C "$tmp/arbre" -xf -
+    # Without git, which a fresh machine may not have, nor the build folders.
+    tar -C "$racine" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$tmp/arbre" -xf -
     echo "an earlier run's zip" >"$tmp/arbre/build/windows/feu-windows-x86_64.zip"
 }
 
