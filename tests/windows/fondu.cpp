@@ -76,7 +76,7 @@ int main()
         return 2;
     BITMAP *a = create_bitmap_ex(8, 800, 600), *b = create_bitmap_ex(8, 800, 600);
     int fautes = 0;
-    for (int chemin = 0; chemin < NB_CHEMINS; chemin++) {
+    for (int chemin = CHEMIN_SIMPLE + 1; chemin < NB_CHEMINS; chemin++) {
         if (!chemin_disponible(chemin)) {
             std::printf("%s: not run here\n", nom_chemin(chemin));
             continue;
