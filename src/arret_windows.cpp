@@ -6,13 +6,16 @@
 
 // Windows has no kill and no SIGTERM; from outside a console program gets
 // Ctrl-C, which the system hands to the handler below on a thread of its
-// own. As SIGINT on Linux, it is only noted there, and acted on once the
-// loop has stopped: the frame is finished, the library shut down between
-// frames from the main thread, and its Linux words said, so that both
-// systems end the same way.
+// own. Until the frames begin it ends the process at once, as SIGINT does
+// on Linux then. From the first frame on, as SIGINT on Linux, it is only
+// noted, and acted on once the loop has stopped: the frame is finished,
+// the library shut down between frames from the main thread, and its Linux
+// words said, so that both systems end the same way.
 
 volatile sig_atomic_t arret_signal = 0;
 std::atomic<bool> arret_fermeture{false};
+
+static std::atomic<bool> images{false};
 
 // Anything but Ctrl-C (Ctrl-Break, the console closed, the session ending)
 // is left to the system's own handling.
@@ -20,6 +23,9 @@ static BOOL WINAPI console(DWORD evenement)
 {
     if (evenement != CTRL_C_EVENT)
         return FALSE;
+    // Windows' own handling, which Wine's does not follow: it exits with 0.
+    if (!images)
+        ExitProcess(STATUS_CONTROL_C_EXIT);
     arret_signal = SIGINT;
     return TRUE;
 }
@@ -34,6 +40,11 @@ void arret_installe()
 {
     SetConsoleCtrlHandler(console, TRUE);
     set_close_button_callback(ferme);
+}
+
+void arret_signaux()
+{
+    images = true;
 }
 
 void arret_termine()

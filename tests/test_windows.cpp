@@ -579,6 +579,19 @@ TEST_F(Wine, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
     }
 }
 
+// Until the frames begin, Ctrl-C ends the program at once, the system's
+// way, as SIGINT ends the Linux demo then: no frame, no words.
+TEST_F(Wine, CtrlCBeforeTheFirstFrameEndsItAtOnce)
+{
+    demarre_demo(ESSAI, {TEMPS, "FEU_CALE_FIGE=0"});
+    ASSERT_NE(attend_fenetre(ESSAI), 0u);
+    ASSERT_TRUE(attend_ligne("fige 0"));
+    kill(demo, SIGINT);
+    EXPECT_EQ(fin_demo(10s), CTRL_C);
+    EXPECT_EQ(fichier("sortie"), "");
+    EXPECT_EQ(fichier("journal").find("blit screen"), std::string::npos) << fichier("journal");
+}
+
 // With no X display at all the library cannot start; the message then
 // goes to standard output, with Windows' line end.
 TEST_F(Wine, NoDisplayGivesTheMessageAndStatusOne)

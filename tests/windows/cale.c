@@ -7,7 +7,9 @@
  *   FEU_CALE_FIGE=N,M   after the Nth (and the Mth...) blit to the screen,
  *                       stop until the file FEU_CALE_REPRISE appears, and
  *                       remove it; meanwhile the library's own threads keep
- *                       the window and the key table current
+ *                       the window and the key table current. 0 stops
+ *                       when the program has its page, before the first
+ *                       frame
  *   FEU_CALE_EMPREINTE=1  log a fingerprint of every page blitted
  *   FEU_CALE_JOURNAL=F  append the calls to these functions to F, and at
  *                       exit the number of frames shown
@@ -125,6 +127,16 @@ void __wrap_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int d
     if (entier("FEU_CALE_EMPREINTE", 0))
         journal("image %ld %016llx", images, empreinte(source));
     fige(images);
+}
+
+BITMAP *__real_create_bitmap(int width, int height);
+
+BITMAP *__wrap_create_bitmap(int width, int height)
+{
+    BITMAP *b = __real_create_bitmap(width, height);
+    if (b && width == 800 && height == 600)
+        fige(0);
+    return b;
 }
 
 static void bilan(void)
