@@ -45,6 +45,10 @@ void arret_installe()
 void arret_signaux()
 {
     images = true;
+    // Behind other windows the fire goes on, as X always lets it. Windows
+    // would pause it there, and a Ctrl-C typed in the console with it: the
+    // console takes the focus to type it.
+    set_display_switch_mode(SWITCH_BACKGROUND);
 }
 
 void arret_termine()

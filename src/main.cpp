@@ -37,9 +37,6 @@ int main()
 
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) != 0)
         return erreur("Erreur initialisation graphique\n");
-    // Behind other windows the fire goes on, as X always lets it; Windows
-    // would pause it there, and a Ctrl-C typed in the console with it.
-    set_display_switch_mode(SWITCH_BACKGROUND);
     palette();
 
     page = create_bitmap(800, 600);
