@@ -1,20 +1,11 @@
 // The address's parameters: a wrong one gives one line in feu-film's words
 // and no fire (nothing loaded, nothing drawn); right ones in any form run.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-let b, s;
-before(async () => {
-    o.verifie();
-    s = await o.serveur();
-    b = await o.navigateur();
-});
-after(async () => {
-    await b?.close();
-    await s?.ferme();
-});
+const m = o.banc();
 
 const fautes = [
     ['seed=abc', "seed: 'abc' is not a whole number"],
@@ -43,14 +34,14 @@ const fautes = [
 
 test('a wrong parameter: its line, and no fire', async () => {
     for (const [recherche, attendue] of fautes) {
-        const p = await o.onglet(b);
-        const avant = s.demandes.length;
-        await p.goto(`${s.url}?${recherche}`, { waitUntil: 'networkidle0' });
+        const p = await o.onglet(m.b);
+        const avant = m.s.demandes.length;
+        await p.goto(`${m.s.url}?${recherche}`, { waitUntil: 'networkidle0' });
         await new Promise(r => setTimeout(r, 200));
         assert.equal(await o.ligne(p), attendue, recherche);
         assert.equal(await p.$eval('#feu', t => t.hidden), true, recherche);
         assert.equal(await o.attr(p, 'data-frame'), '0', recherche);
-        const chargees = s.demandes.slice(avant).filter(d => d.endsWith('.wasm'));
+        const chargees = m.s.demandes.slice(avant).filter(d => d.endsWith('.wasm'));
         assert.deepEqual(chargees, [], recherche);
         assert.deepEqual(p.erreurs, [], recherche);
         await p.close();
@@ -65,8 +56,8 @@ test('right parameters in any form run', async () => {
         ['frames=040&seed=0012&enter=005-010', 12, 40, '5-10'],
     ];
     for (const [recherche, graine, frames, enter] of bons) {
-        const p = await o.onglet(b);
-        await p.goto(`${s.url}?${recherche}`);
+        const p = await o.onglet(m.b);
+        await p.goto(`${m.s.url}?${recherche}`);
         await o.jusqua(p, frames);
         assert.equal(await o.images(p), frames, recherche);
         assert.equal(await o.attr(p, 'data-enter'), enter || null, recherche);
@@ -79,9 +70,9 @@ test('right parameters in any form run', async () => {
 
 // The seed left out is the clock's, in seconds, as the demo takes it.
 test('no seed: the clock in seconds', async () => {
-    const p = await o.onglet(b);
+    const p = await o.onglet(m.b);
     const avant = Math.floor(Date.now() / 1000);
-    await p.goto(`${s.url}?frames=10`);
+    await p.goto(`${m.s.url}?frames=10`);
     await o.jusqua(p, 10);
     const apres = Math.floor(Date.now() / 1000);
     const graine = Number(await o.attr(p, 'data-seed'));

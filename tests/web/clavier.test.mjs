@@ -3,32 +3,23 @@
 // Each run that stops is held to the native run with the frames that had
 // Enter down, as the page lists them.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-let b, s;
-before(async () => {
-    o.verifie();
-    s = await o.serveur();
-    b = await o.navigateur();
-});
-after(async () => {
-    await b?.close();
-    await s?.ferme();
-});
+const m = o.banc();
 
 const attends = ms => new Promise(r => setTimeout(r, ms));
 
 // A tab that also records every key event as "type key code".
 async function ouvre(recherche) {
-    const p = await o.onglet(b);
+    const p = await o.onglet(m.b);
     await p.evaluateOnNewDocument(() => {
         window.touches = [];
         for (const t of ['keydown', 'keyup'])
             document.addEventListener(t, e => window.touches.push(`${t} ${e.key} ${e.code}`), true);
     });
-    await p.goto(`${s.url}?${recherche}`);
+    await p.goto(`${m.s.url}?${recherche}`);
     return p;
 }
 
@@ -138,7 +129,7 @@ test('a tab hidden and shown again goes on at its pace: no catch-up, no stall', 
         new MutationObserver(() => window.valeurs.push(Number(document.getElementById('feu').dataset.frame)))
             .observe(document.getElementById('feu'), { attributes: true, attributeFilter: ['data-frame'] });
     });
-    const autre = await b.newPage();
+    const autre = await m.b.newPage();
     await autre.bringToFront();
     await p.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 })
         .catch(() => assert.fail('the tab did not become hidden behind another one'));

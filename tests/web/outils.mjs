@@ -7,6 +7,7 @@ import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 
 const WEB = process.env.FEU_WEB;                // the built page
 const ATTENDU = process.env.FEU_ATTENDU;        // the native run, as RGB
@@ -53,6 +54,22 @@ export async function serveur(dossier = WEB, entetes = {}) {
         demandes,
         ferme: () => new Promise(r => s.close(r)),
     };
+}
+
+// A test file's page server (m.s) and browser (m.b), started before its
+// tests and ended after them.
+export function banc() {
+    const m = {};
+    before(async () => {
+        verifie();
+        m.s = await serveur();
+        m.b = await navigateur();
+    });
+    after(async () => {
+        await m.b?.close();
+        await m.s?.ferme();
+    });
+    return m;
 }
 
 // Chromium, headless, with no network of its own and a fresh profile in a

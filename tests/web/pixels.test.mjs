@@ -2,20 +2,11 @@
 // headless run pixel for pixel: seeds, frame counts, Enter frames, speeds,
 // and the build without 128-bit vectors.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-let b, s;
-before(async () => {
-    o.verifie();
-    s = await o.serveur();
-    b = await o.navigateur();
-});
-after(async () => {
-    await b?.close();
-    await s?.ferme();
-});
+const m = o.banc();
 
 // graine: the seed the demo gets.
 const cas = [
@@ -31,13 +22,13 @@ const cas = [
 
 // sans_simd: the browser is made to say it has no 128-bit vectors.
 async function joue(c, sans_simd = false) {
-    const p = await o.onglet(b);
+    const p = await o.onglet(m.b);
     if (sans_simd)
         await p.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
     const q = new URLSearchParams({ seed: c.seed, frames: c.frames, speed: c.speed });
     if (c.enter)
         q.set('enter', c.enter);
-    await p.goto(`${s.url}?${q}`);
+    await p.goto(`${m.s.url}?${q}`);
     await o.jusqua(p, c.frames);
     const r = {
         images: await o.images(p),
