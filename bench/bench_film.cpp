@@ -18,7 +18,7 @@
 
 #include "film/gif.h"
 #include "palette.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 

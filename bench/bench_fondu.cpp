@@ -18,8 +18,8 @@
 
 #include "effect/fondu.h"
 #include "effect/particules.h"
-#include "hasard.h"
-#include "simulation.h"
+#include "effect/hasard.h"
+#include "effect/simulation.h"
 
 namespace {
 

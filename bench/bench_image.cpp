@@ -19,7 +19,7 @@
 #include <allegro.h>
 
 #include "effect/fondu.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 

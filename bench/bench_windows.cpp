@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "processus.h"
-#include "vin.h"
+#include "wine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-sh scripts/dependances.sh
+sh scripts/etapes/dependances.sh
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DFEU_TESTS=OFF
 cmake --build build/demo -j"$(nproc)"
 exec build/demo/feu

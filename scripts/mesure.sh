@@ -5,7 +5,7 @@
 # Extra arguments go to every benchmark (for example --benchmark_min_time=2).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/dependances.sh --tests
+sh scripts/etapes/dependances.sh --tests
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFEU_TESTS=OFF -DFEU_BENCH=ON >/dev/null
 cmake --build build/bench -j"$(nproc)" >/dev/null
 
@@ -25,7 +25,7 @@ cp tests/web/package.json tests/web/package-lock.json build/banc-web/
 FEU_BANC="$PWD/build/emscripten-banc/banc" FEU_BENCH_FONDU="$PWD/build/bench/bench/bench_fondu" \
     FEU_NODE_MODULES="$PWD/build/banc-web/node_modules" node bench/web/mesure.mjs
 
-. scripts/xvfb.sh
+. scripts/etapes/xvfb.sh
 tmp=$(mktemp -d)
 # Runs to its end whatever failed before it.
 fin() {

@@ -5,7 +5,7 @@
 # --benchmark_repetitions=3).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/dependances.sh --tests
+sh scripts/etapes/dependances.sh --tests
 # Wine's Vulkan renderer needs a Vulkan driver: Mesa's, in software.
 manquants=""
 for p in libvulkan1 mesa-vulkan-drivers; do

@@ -6,7 +6,7 @@
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/dependances.sh --tests
+sh scripts/etapes/dependances.sh --tests
 # The web page, which the browser tests load, and the demo built for
 # Windows, which the Wine tests run.
 sh scripts/web.sh --build

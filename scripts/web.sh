@@ -4,7 +4,7 @@
 # Usage: sh scripts/web.sh [--build | PORT]   (the port is 8000 by default)
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/dependances.sh --web
+sh scripts/etapes/dependances.sh --web
 # emscripten's tools run on node and need acorn, which Debian keeps where
 # Debian's node looks; another node must be told.
 NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

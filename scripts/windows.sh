@@ -117,7 +117,7 @@ empreinte_allegro() {
         sha256sum | cut -d' ' -f1
 }
 
-etape paquets "installing the packages" sh scripts/dependances.sh --windows
+etape paquets "installing the packages" sh scripts/etapes/dependances.sh --windows
 
 if [ "$(cat "$dest/allegro/empreinte" 2>/dev/null)" != "$(empreinte_allegro)" ]; then
     rm -rf "$dest/allegro" "$dest/allegro-source" "$dest/allegro-build"

@@ -6,7 +6,7 @@
 #include "effect/fondu.h"
 #include "effect/particules.h"
 #include "palette.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 void bouge_vecteurs(BITMAP *page)
 {

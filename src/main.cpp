@@ -10,7 +10,7 @@
 #include "bureau.h"
 #include "effect/fondu.h"
 #include "effect/particules.h"
-#include "hasard.h"
+#include "effect/hasard.h"
 #include "palette.h"
 
 BITMAP *page;

@@ -5,7 +5,7 @@
 #include <emscripten.h>
 
 #include "effect/fondu.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 static unsigned char octets[600][800];
 static unsigned char *lignes[600];

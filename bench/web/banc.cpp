@@ -6,7 +6,7 @@
 #include <random>
 
 #include "effect/fondu.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 extern "C" unsigned char *feu_page();
 

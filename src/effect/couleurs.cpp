@@ -1,6 +1,6 @@
 #include "couleurs.h"
 
-#include "../hasard.h"
+#include "hasard.h"
 
 void remplit_palette(COULEUR couleurs[256])
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../hasard.h"
+#include "hasard.h"
 
 VECTEUR VECT[NB_VECTEURS];
 float poids = 0.1f;

@@ -21,7 +21,7 @@
 
 #include "film/gif.h"
 #include "palette.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 #define VERSION "1.0"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "palette.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 int main(int argc, char **argv)
 {

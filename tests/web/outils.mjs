@@ -23,7 +23,7 @@ export function verifie() {
         if (WEB && !fs.existsSync(path.join(WEB, f)))
             manque.push(`${path.join(WEB, f)} is missing: build the page with sh scripts/web.sh --build (it needs Debian's emscripten)`);
     if (!fs.existsSync(CHROMIUM))
-        manque.push(`no browser at ${CHROMIUM}: install Debian's chromium (sh scripts/dependances.sh --tests)`);
+        manque.push(`no browser at ${CHROMIUM}: install Debian's chromium (sh scripts/etapes/dependances.sh --tests)`);
     if (MODULES && !fs.existsSync(path.join(MODULES, 'puppeteer-core')))
         manque.push(`no puppeteer-core in ${MODULES}: the web_npm test runs npm ci there`);
     if (manque.length)

@@ -1,6 +1,6 @@
 /* Linked into a test build of the demo for Windows (feu-essai.exe) through
  * the linker's --wrap, to pin or break what cannot be reached from outside,
- * as tests/cale.c does on Linux by preloading: a static program has no
+ * as tests/demo/cale.c does on Linux by preloading: a static program has no
  * preloading. Each behaviour is off unless its variable is set:
  *   FEU_CALE_TEMPS=N    the clock reads N seconds, so the seed is known
  *   FEU_CALE_GFX=1      set_gfx_mode fails for every driver but GFX_TEXT

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "effect/fondu.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # Makes docs/page.png again: the web page in headless Chromium after 175
 # frames from a fixed seed, with Enter down in frames 150 and 151.
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 sh scripts/web.sh --build >/dev/null
 mkdir -p build/capture-web
 cp tests/web/package.json tests/web/package-lock.json build/capture-web/

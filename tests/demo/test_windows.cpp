@@ -25,8 +25,8 @@
 #include "empreinte.h"
 #include "palette.h"
 #include "processus.h"
-#include "simulation.h"
-#include "vin.h"
+#include "effect/simulation.h"
+#include "wine.h"
 
 namespace {
 

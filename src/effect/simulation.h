@@ -3,7 +3,7 @@
 // the window to it, and feu-film and the web page render with it.
 #pragma once
 
-#include "effect/couleurs.h"
+#include "couleurs.h"
 
 // Seeds, fills couleurs with the palette, clears the 800x600 page given by
 // its rows and throws the centre burst, as the program does before its

@@ -24,7 +24,7 @@
 #include "animation.h"
 #include "palette.h"
 #include "processus.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 

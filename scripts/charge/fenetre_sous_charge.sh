@@ -1,17 +1,17 @@
 #!/bin/sh
-# Every window test (tests_fenetre, the whole program: its own Xvfb servers,
+# Every window test (tests_x11, the whole program: its own Xvfb servers,
 # openbox, the window manager that maps nothing), run many times in a row
 # (30 by default) while busy loops keep every core loaded: a first run on a
 # busy machine once failed there. Not part of the test command: a run of the
 # suite takes about a minute under load.
-# Usage: scripts/fenetre_sous_charge.sh [runs [gtest-filter]]
+# Usage: scripts/charge/fenetre_sous_charge.sh [runs [gtest-filter]]
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 fois="${1:-30}"
 filtre="${2:-*}"
-sh scripts/dependances.sh --tests
+sh scripts/etapes/dependances.sh --tests
 cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
-cmake --build build/tests -j"$(nproc)" --target tests_fenetre >/dev/null
+cmake --build build/tests -j"$(nproc)" --target tests_x11 >/dev/null
 
 charges=""
 # Runs to its end whatever failed before it.
@@ -33,7 +33,7 @@ n=0
 while [ "$n" -lt "$fois" ]; do
     n=$((n + 1))
     avant=$(date +%s)
-    if build/tests/tests/tests_fenetre --gtest_filter="$filtre" >"$journal" 2>&1; then
+    if build/tests/tests/tests_x11 --gtest_filter="$filtre" >"$journal" 2>&1; then
         reussis=$((reussis + 1))
     else
         cat "$journal"

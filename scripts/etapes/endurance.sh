@@ -6,18 +6,18 @@
 # the first seconds, every screenshot differs from the one before, and
 # Escape then ends the demo with status 0 within a second. Figures and
 # screenshots go to build/endurance/.
-# Usage: scripts/endurance.sh [seconds]
+# Usage: scripts/etapes/endurance.sh [seconds]
 # FEU_EXE and FEU_CALE name an already built demo and interposer (the tests
 # do); otherwise they are built here.
 set -eu
-cd "$(dirname "$0")/.."
-. scripts/xvfb.sh
+cd "$(dirname "$0")/../.."
+. scripts/etapes/xvfb.sh
 duree="${1:-600}"
 echauffement=10   # seconds before the memory is taken as settled
 marge_ko=1024     # growth allowed after that, in kB
 
 if [ -z "${FEU_EXE:-}" ]; then
-    sh scripts/dependances.sh --tests
+    sh scripts/etapes/dependances.sh --tests
     cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
     cmake --build build/tests -j"$(nproc)" --target feu cale >/dev/null
     FEU_EXE="$PWD/build/tests/feu"

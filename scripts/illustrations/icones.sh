@@ -5,12 +5,12 @@
 # sizes (data/icons/). The results are committed; run this again only to
 # change them.
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 trap 'exit 1' INT TERM HUP
 
-sh scripts/capture.sh 40 "$tmp/image.png"
+sh scripts/illustrations/capture.sh 40 "$tmp/image.png"
 # The burst and its trails, square.
 convert "$tmp/image.png" -crop 256x256+272+222 +repage "$tmp/carre.png"
 for n in 16 22 24 32 48 64 128 256; do

@@ -12,7 +12,7 @@
 #include "allegro_sans_ecran.h"
 #include "effect/fondu.h"
 #include "effect/particules.h"
-#include "hasard.h"
+#include "effect/hasard.h"
 
 namespace {
 

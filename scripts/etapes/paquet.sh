@@ -5,8 +5,8 @@
 # closed through the window manager, then purged. Part of the test command;
 # the package and the build log stay in build/paquet/.
 set -eu
-cd "$(dirname "$0")/.."
-. scripts/xvfb.sh
+cd "$(dirname "$0")/../.."
+. scripts/etapes/xvfb.sh
 root=""
 [ "$(id -u)" -eq 0 ] || root="sudo"
 installe() { dpkg-query -W -f='${Status}' feu 2>/dev/null | grep -q "install ok installed"; }

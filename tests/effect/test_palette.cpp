@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "allegro_sans_ecran.h"
-#include "hasard.h"
+#include "effect/hasard.h"
 #include "palette.h"
 
 TEST(Palette, RampEntries)

@@ -1,13 +1,13 @@
 #!/bin/sh
 # Takes the README's picture: the real demo window under Xvfb, stopped at a
 # chosen frame of a pinned seed so that the picture can be made again.
-# Usage: scripts/capture.sh [frame] [out.png]
+# Usage: scripts/illustrations/capture.sh [frame] [out.png]
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 image="${1:-90}"
 sortie="${2:-docs/capture.png}"
 
-sh scripts/dependances.sh --tests
+sh scripts/etapes/dependances.sh --tests
 command -v import >/dev/null || {
     root=""; [ "$(id -u)" -eq 0 ] || root="sudo"
     $root apt-get update && DEBIAN_FRONTEND=noninteractive $root apt-get install -y --no-install-recommends imagemagick
@@ -15,7 +15,7 @@ command -v import >/dev/null || {
 cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
 cmake --build build/tests -j"$(nproc)" --target feu cale >/dev/null
 
-. scripts/xvfb.sh
+. scripts/etapes/xvfb.sh
 tmp=$(mktemp -d)
 demo=""
 # Runs to its end whatever failed before it.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "effect/fondu.h"
-#include "effect/particules.h"
+#include "fondu.h"
+#include "particules.h"
 #include "hasard.h"
 
 void demarre(unsigned graine, unsigned char **lignes, COULEUR couleurs[256])

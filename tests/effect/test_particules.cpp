@@ -5,7 +5,7 @@
 
 #include "allegro_sans_ecran.h"
 #include "effect/particules.h"
-#include "hasard.h"
+#include "effect/hasard.h"
 
 namespace {
 

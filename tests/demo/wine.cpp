@@ -1,4 +1,4 @@
-#include "vin.h"
+#include "wine.h"
 
 #include <X11/Xlib.h>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hasard.h"
+#include "effect/hasard.h"
 
 TEST(Hasard, SeededWithOneGivesTheStandardSequence)
 {

@@ -9,7 +9,7 @@
 
 #include "allegro_sans_ecran.h"
 #include "effect/fondu.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "allegro_sans_ecran.h"
 #include "effect/particules.h"
 #include "empreinte.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 

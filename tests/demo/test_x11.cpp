@@ -28,7 +28,7 @@
 #include "palette.h"
 #include "processus.h"
 #include "empreinte.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 

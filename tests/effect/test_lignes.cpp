@@ -6,7 +6,7 @@
 
 #include "allegro_sans_ecran.h"
 #include "palette.h"
-#include "simulation.h"
+#include "effect/simulation.h"
 
 namespace {
 
