@@ -16,9 +16,10 @@
 
 #include <allegro.h>
 
+#include "effect/simulation.h"
+#include "effet_allegro.h"
 #include "film/gif.h"
 #include "palette.h"
-#include "effect/simulation.h"
 
 namespace {
 

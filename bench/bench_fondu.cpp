@@ -17,9 +17,10 @@
 #include <allegro.h>
 
 #include "effect/fondu.h"
-#include "effect/particules.h"
 #include "effect/hasard.h"
+#include "effect/particules.h"
 #include "effect/simulation.h"
+#include "effet_allegro.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include "effect/fondu.h"
 #include "effect/simulation.h"
+#include "effet_allegro.h"
 
 namespace {
 

@@ -1,12 +1,9 @@
 // The effect on Allegro bitmaps: the demo's forms of its functions, which
 // hand the bitmap's rows to the effect, and the start-up that also installs
 // the palette.
-#include <allegro.h>
+#include "effet_allegro.h"
 
-#include "effect/fondu.h"
-#include "effect/particules.h"
 #include "palette.h"
-#include "effect/simulation.h"
 
 void bouge_vecteurs(BITMAP *page)
 {

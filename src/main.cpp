@@ -8,9 +8,9 @@
 
 #include "arret.h"
 #include "bureau.h"
-#include "effect/fondu.h"
-#include "effect/particules.h"
 #include "effect/hasard.h"
+#include "effect/particules.h"
+#include "effet_allegro.h"
 #include "palette.h"
 
 BITMAP *page;

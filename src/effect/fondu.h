@@ -23,10 +23,3 @@ void efface_par(int chemin, unsigned char **lignes);  // the chemin must be disp
 unsigned long passes(int chemin);
 
 void efface_progressif_simple(unsigned char **lignes);
-
-// The same on an 8-bit bitmap, through its rows: the demo's forms, defined
-// beside the effect (src/effet_allegro.cpp).
-struct BITMAP;
-void efface_progressif(BITMAP *page);
-void efface_par(int chemin, BITMAP *page);
-void efface_progressif_simple(BITMAP *page);

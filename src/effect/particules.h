@@ -19,9 +19,3 @@ void init_explosion(int colonne, int ligne);
 // Moves every particle one frame and plots it into the page, given by its
 // rows of bytes: at least 599 rows of at least 799.
 void bouge_vecteurs(unsigned char **lignes);
-
-// The same on an 8-bit memory bitmap, through its rows: the demo's form,
-// defined beside the effect with the library's other wrappers
-// (src/effet_allegro.cpp). The effect needs only the type's name.
-struct BITMAP;
-void bouge_vecteurs(BITMAP *page);

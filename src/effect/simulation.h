@@ -12,11 +12,3 @@ void demarre(unsigned graine, unsigned char **lignes, COULEUR couleurs[256]);
 
 // One frame on the page; entree says whether Enter is down.
 void image(unsigned char **lignes, bool entree);
-
-// The same on an 8-bit bitmap: the demo's forms, defined beside the effect
-// (src/effet_allegro.cpp). This demarre also installs the palette, and
-// returns a new page that the caller destroys, or null when there is no
-// memory for it.
-struct BITMAP;
-BITMAP *demarre(unsigned graine);
-void image(BITMAP *page, bool entree);

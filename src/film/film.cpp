@@ -19,9 +19,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "effect/simulation.h"
+#include "effet_allegro.h"
 #include "film/gif.h"
 #include "palette.h"
-#include "effect/simulation.h"
 
 #define VERSION "1.0"
 

@@ -22,10 +22,11 @@
 #include <unistd.h>
 
 #include "allegro_sans_ecran.h"
+#include "effect/simulation.h"
+#include "effet_allegro.h"
 #include "empreinte.h"
 #include "palette.h"
 #include "processus.h"
-#include "effect/simulation.h"
 #include "wine.h"
 
 namespace {

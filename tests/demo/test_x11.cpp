@@ -24,11 +24,12 @@
 #include "allegro_sans_ecran.h"
 #include "animation.h"
 #include "bureau.h"
+#include "effect/simulation.h"
+#include "effet_allegro.h"
+#include "empreinte.h"
 #include "icone.xpm"
 #include "palette.h"
 #include "processus.h"
-#include "empreinte.h"
-#include "effect/simulation.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "allegro_sans_ecran.h"
 #include "effect/fondu.h"
+#include "effet_allegro.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 
 #include "allegro_sans_ecran.h"
 #include "effect/fondu.h"
-#include "effect/particules.h"
 #include "effect/hasard.h"
+#include "effect/particules.h"
+#include "effet_allegro.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "allegro_sans_ecran.h"
-#include "palette.h"
 #include "effect/simulation.h"
+#include "effet_allegro.h"
+#include "palette.h"
 
 namespace {
 

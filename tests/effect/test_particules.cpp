@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "allegro_sans_ecran.h"
-#include "effect/particules.h"
 #include "effect/hasard.h"
+#include "effect/particules.h"
+#include "effet_allegro.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 
 #include "allegro_sans_ecran.h"
 #include "effect/particules.h"
-#include "empreinte.h"
 #include "effect/simulation.h"
+#include "effet_allegro.h"
+#include "empreinte.h"
 
 namespace {
 

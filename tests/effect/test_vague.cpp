@@ -10,6 +10,7 @@
 #include "allegro_sans_ecran.h"
 #include "effect/fondu.h"
 #include "effect/simulation.h"
+#include "effet_allegro.h"
 
 namespace {
 

@@ -22,9 +22,10 @@
 
 #include "allegro_sans_ecran.h"
 #include "animation.h"
+#include "effect/simulation.h"
+#include "effet_allegro.h"
 #include "palette.h"
 #include "processus.h"
-#include "effect/simulation.h"
 
 namespace {
 

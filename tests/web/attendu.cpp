@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "palette.h"
 #include "effect/simulation.h"
+#include "effet_allegro.h"
+#include "palette.h"
 
 int main(int argc, char **argv)
 {

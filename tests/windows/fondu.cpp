@@ -13,6 +13,7 @@
 
 #include "effect/fondu.h"
 #include "effect/simulation.h"
+#include "effet_allegro.h"
 
 namespace {
 
