@@ -192,7 +192,7 @@ struct Chemin {
 };
 
 // One line per page: each path's median and how many times faster than the
-// plain sweep it is, ready for the README.
+// plain sweep it is, ready for docs/performance.md.
 void tableau(const Chemin *chemins, int nb)
 {
     if (medianes.empty())

@@ -4,7 +4,7 @@
 // with performance.now in a cross-origin isolated page, where its
 // resolution is 5 microseconds (the black page's passes, the shortest, 20
 // in a row). Prints tables ready for
-// the README.
+// docs/performance.md.
 //
 // Environment: FEU_BANC (the benchmark's .wasm files), FEU_BENCH_FONDU (the
 // native benchmark), FEU_NODE_MODULES (puppeteer-core), FEU_CHROMIUM.
