@@ -14,12 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include <allegro.h>
-
 #include "effect/simulation.h"
-#include "effet_allegro.h"
 #include "film/gif.h"
-#include "palette.h"
 
 namespace {
 
@@ -36,22 +32,26 @@ double mediane(std::vector<double> v)
 void bench_rendu(benchmark::State &state, int echelle)
 {
     int nul = open("/dev/null", O_WRONLY);
+    std::vector<unsigned char> octets(800 * 600);
+    unsigned char *lignes[600];
+    for (int i = 0; i < 600; i++)
+        lignes[i] = &octets[i * 800];
     std::vector<double> temps;
     for (auto _ : state) {
         auto debut = std::chrono::steady_clock::now();
-        BITMAP *page = demarre(1765000000);
+        COULEUR couleurs[256];
+        demarre(1765000000, lignes, couleurs);
         GIF_FILM film;
-        if (echelle && !gif_ouvre(&film, nul, pal, echelle))
+        if (echelle && !gif_ouvre(&film, nul, couleurs, echelle))
             state.SkipWithError(gif_erreur(&film));
         for (int k = 1; k <= IMAGES; k++) {
-            image(page, false);
+            image(lignes, false);
             if (echelle)
-                gif_image(&film, page, 2);
+                gif_image(&film, lignes, 2);
         }
         if (echelle)
             gif_ferme(&film);
-        benchmark::DoNotOptimize(page->line[300][400]);
-        destroy_bitmap(page);
+        benchmark::DoNotOptimize(lignes[300][400]);
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
         state.SetIterationTime(s);
         temps.push_back(s);
@@ -69,7 +69,6 @@ void bench_rendu(benchmark::State &state, int echelle)
 
 int main(int argc, char **argv)
 {
-    install_allegro(SYSTEM_NONE, &errno, atexit);
     benchmark::RegisterBenchmark("film/simulation_only", bench_rendu, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("film/encoded_scale1", bench_rendu, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("film/encoded_scale2", bench_rendu, 2)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,7 +2,6 @@
 // Same seed, same Enter frames, same pictures as the demo's window; played
 // back at a pace a person can follow, and as often as wanted.
 
-#include <allegro.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -19,19 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "effect/reglages.h"
 #include "effect/simulation.h"
-#include "effet_allegro.h"
 #include "film/gif.h"
-#include "palette.h"
 
 #define VERSION "1.0"
-
-// Limits, so that a typo cannot ask for a day of work or a file of gigabytes.
-enum { IMAGES_MAX = 100000, ECHELLE_MAX = 4, IPS_MAX = 50 };
-
-// The demo keeps 32 bits of its clock: past this the seeds come round again,
-// and two numbers would give one film.
-static const long long GRAINE_MAX = 4294967295LL;
 
 static const char *aide =
     "Usage: feu-film -o FILE [OPTION]...\n"
@@ -82,67 +73,14 @@ static int echec(const char *sortie, const char *raison)
     return 1;
 }
 
-static bool chiffres(const char *texte)
+// A whole number within the setting's limits.
+static long long nombre(REGLAGE r, const char *option, const char *texte)
 {
-    return *texte && strspn(texte, "0123456789") == strlen(texte);
-}
-
-// A whole number from min to max, digits only.
-static long long nombre(const char *option, const char *texte, long long min, long long max)
-{
-    if (*texte == '-' && chiffres(texte + 1))
-        usage(std::string(option) + ": " + texte + " must not be negative");
-    if (!chiffres(texte))
-        usage(std::string(option) + ": '" + texte + "' is not a whole number");
-    errno = 0;
-    long long n = strtoll(texte, nullptr, 10);
-    if (errno == ERANGE || n < min || n > max)
-        usage(std::string(option) + ": " + texte + " is not between " + std::to_string(min) + " and " +
-              std::to_string(max));
+    long long n;
+    std::string faute;
+    if (!lit_nombre(r, option, texte, &n, &faute))
+        usage(faute);
     return n;
-}
-
-// A frame number as typed; any number past the last frame will do for one
-// too long for an int.
-static long long rang(const std::string &chiffres)
-{
-    size_t debut = std::min(chiffres.find_first_not_of('0'), chiffres.size());
-    return chiffres.size() - debut > 9 ? LLONG_MAX : std::stoll(chiffres);
-}
-
-// "10-40,200" into the frames that have Enter down, checked against the run.
-static std::vector<bool> frappes(const char *liste, int images)
-{
-    std::vector<bool> entree(images + 1, false);
-    std::string l = liste;
-    if (l.empty())
-        return entree;
-    int derniere = 0;
-    size_t debut = 0;
-    while (debut <= l.size()) {
-        size_t virgule = l.find(',', debut);
-        std::string morceau = l.substr(debut, virgule == std::string::npos ? std::string::npos : virgule - debut);
-        size_t tiret = morceau.find('-');
-        std::string de = morceau.substr(0, tiret), a = tiret == std::string::npos ? de : morceau.substr(tiret + 1);
-        if (!chiffres(de.c_str()) || !chiffres(a.c_str()))
-            usage(std::string("--enter: '") + morceau + "' is not a frame or a range of frames like 10-40");
-        long long i = rang(de), j = rang(a);
-        if (i < 1)
-            usage("--enter: frames are counted from 1");
-        if (j < i)
-            usage("--enter: the range " + morceau + " goes backwards");
-        if (i <= derniere)
-            usage("--enter: " + morceau + " does not come after frame " + std::to_string(derniere));
-        if (j > images)
-            usage("--enter: frame " + a + " is past the last frame, " + std::to_string(images));
-        for (long long k = i; k <= j; k++)
-            entree[k] = true;
-        derniere = (int)j;
-        if (virgule == std::string::npos)
-            break;
-        debut = virgule + 1;
-    }
-    return entree;
 }
 
 static double secondes()
@@ -266,12 +204,12 @@ int main(int argc, char **argv)
     while ((c = getopt_long(argc, argv, ":o:", options, nullptr)) != -1) {
         switch (c) {
         case 'o': sortie = optarg; break;
-        case SEED: graine = nombre("--seed", optarg, 0, GRAINE_MAX); break;
-        case FRAMES: images = (int)nombre("--frames", optarg, 1, IMAGES_MAX); break;
+        case SEED: graine = nombre(GRAINE, "--seed", optarg); break;
+        case FRAMES: images = (int)nombre(IMAGES, "--frames", optarg); break;
         case ENTER: liste = optarg; break;
-        case FPS: ips = (int)nombre("--fps", optarg, 1, IPS_MAX); break;
-        case EVERY: chaque = (int)nombre("--every", optarg, 1, IMAGES_MAX); break;
-        case SCALE: echelle = (int)nombre("--scale", optarg, 1, ECHELLE_MAX); break;
+        case FPS: ips = (int)nombre(IPS, "--fps", optarg); break;
+        case EVERY: chaque = (int)nombre(CHAQUE, "--every", optarg); break;
+        case SCALE: echelle = (int)nombre(ECHELLE, "--scale", optarg); break;
         case HELP: fputs(aide, stdout); return 0;
         case VERSION_: puts("feu-film " VERSION); return 0;
         case ':': usage(std::string(argv[optind - 1]) + " needs a value");
@@ -286,7 +224,10 @@ int main(int argc, char **argv)
         usage("-o: the file name is empty");
     if (chaque > images)
         usage("--every " + std::to_string(chaque) + " keeps no frame of " + std::to_string(images));
-    std::vector<bool> entree = frappes(liste, images);
+    std::vector<PLAGE> entree;
+    std::string faute;
+    if (!lit_frappes("--enter", liste, images, &entree, &faute))
+        usage(faute);
     bool vers_sortie = strcmp(sortie, "-") == 0;
     if (vers_sortie && isatty(1))
         usage("standard output is a terminal: a GIF there would only garble it");
@@ -302,29 +243,30 @@ int main(int argc, char **argv)
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaction(s, &a, nullptr);
 
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    BITMAP *page = demarre((unsigned)graine);
-    bool memoire = page != nullptr;
+    // The page of the demo's window, and its colours.
+    static unsigned char octets[600][800];
+    unsigned char *lignes[600];
+    for (int i = 0; i < 600; i++)
+        lignes[i] = octets[i];
+    COULEUR couleurs[256];
+    demarre((unsigned)graine, lignes, couleurs);
     GIF_FILM film;
-    bool bon = memoire && gif_ouvre(&film, fd, pal, echelle);
+    bool bon = gif_ouvre(&film, fd, couleurs, echelle);
     bool terminal = isatty(2);
     double debut = secondes();
     long centiemes = 0;  // time of the next frame, so that the rate holds on average
     for (int k = 1; bon && k <= images && !signal_recu; k++) {
-        image(page, entree[k]);
+        image(lignes, dans(entree, k));
         if (k % chaque == 0) {
             int n = k / chaque;
             long suivant = (long)n * 100 / ips;
-            bon = gif_image(&film, page, (int)(suivant - centiemes));
+            bon = gif_image(&film, lignes, (int)(suivant - centiemes));
             centiemes = suivant;
         }
         if (terminal)
             progres(k, images, debut, k == images);
     }
-    if (memoire) {
-        bon = gif_ferme(&film) && bon;
-        destroy_bitmap(page);
-    }
+    bon = gif_ferme(&film) && bon;
     if (bon && renomme && fsync(fd) != 0 && errno != EINVAL)
         bon = false, film.erreur_systeme = errno;
     if (!vers_sortie && close(fd) != 0 && bon)
@@ -339,7 +281,7 @@ int main(int argc, char **argv)
             signal(signal_recu, SIG_DFL);
             raise(signal_recu);
         }
-        return echec(sortie, memoire ? gif_erreur(&film) : "no memory for the page");
+        return echec(sortie, gif_erreur(&film));
     }
     if (renomme && rename(provisoire.c_str(), cible.c_str()) != 0) {
         int e = errno;

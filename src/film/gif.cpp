@@ -33,7 +33,7 @@ static int ecrit(GifFileType *gif, const GifByteType *octets, int n)
     return faits;
 }
 
-bool gif_ouvre(GIF_FILM *f, int fd, const PALETTE pal, int echelle)
+bool gif_ouvre(GIF_FILM *f, int fd, const COULEUR couleurs[256], int echelle)
 {
     *f = GIF_FILM{};
     f->fd = fd;
@@ -52,13 +52,13 @@ bool gif_ouvre(GIF_FILM *f, int fd, const PALETTE pal, int echelle)
     }
     EGifSetGifVersion(f->gif, true);
 
-    GifColorType couleurs[256];
+    GifColorType teintes[256];
     for (int i = 0; i < 256; i++) {
-        couleurs[i].Red = _rgb_scale_6[pal[i].r];
-        couleurs[i].Green = _rgb_scale_6[pal[i].g];
-        couleurs[i].Blue = _rgb_scale_6[pal[i].b];
+        teintes[i].Red = huit_bits(couleurs[i].r);
+        teintes[i].Green = huit_bits(couleurs[i].g);
+        teintes[i].Blue = huit_bits(couleurs[i].b);
     }
-    ColorMapObject *table = GifMakeMapObject(256, couleurs);
+    ColorMapObject *table = GifMakeMapObject(256, teintes);
     if (!table) {
         f->erreur_systeme = ENOMEM;
         return false;
@@ -78,12 +78,12 @@ bool gif_ouvre(GIF_FILM *f, int fd, const PALETTE pal, int echelle)
     return true;
 }
 
-bool gif_image(GIF_FILM *f, BITMAP *page, int centiemes)
+bool gif_image(GIF_FILM *f, const unsigned char *const *lignes, int centiemes)
 {
     // The box of what changed since the last frame; all of the first one.
     int haut = HAUTEUR, bas = -1, gauche = LARGEUR, droite = -1;
     for (int i = 0; i < HAUTEUR; i++) {
-        const unsigned char *p = page->line[i], *a = f->avant + i * LARGEUR;
+        const unsigned char *p = lignes[i], *a = f->avant + i * LARGEUR;
         if (f->ecrites > 0 && memcmp(p, a, LARGEUR) == 0)
             continue;
         int j0 = 0, j1 = LARGEUR - 1;

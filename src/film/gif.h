@@ -4,7 +4,7 @@
 // is written.
 #pragma once
 
-#include <allegro.h>
+#include "effect/couleurs.h"
 
 struct GifFileType;
 
@@ -19,13 +19,14 @@ struct GIF_FILM {
     unsigned char *ligne;     // one output row
 };
 
-// Starts the file: the screen of 800x600 times echelle, the palette widened
-// from 6 to 8 bits per component as the library widens it for a window, and
+// Starts the file: the screen of 800x600 times echelle, the colours widened
+// from 6 to 8 bits per component as the demo's window shows them, and
 // looping for ever. False on failure (gif_erreur says why).
-bool gif_ouvre(GIF_FILM *f, int fd, const PALETTE pal, int echelle);
+bool gif_ouvre(GIF_FILM *f, int fd, const COULEUR couleurs[256], int echelle);
 
-// Adds the page as the next frame, shown for centiemes hundredths of a second.
-bool gif_image(GIF_FILM *f, BITMAP *page, int centiemes);
+// Adds the 800x600 page, given by its rows, as the next frame, shown for
+// centiemes hundredths of a second.
+bool gif_image(GIF_FILM *f, const unsigned char *const *lignes, int centiemes);
 
 // Ends the file and frees what gif_ouvre took; the fd stays open.
 bool gif_ferme(GIF_FILM *f);
