@@ -1,0 +1,168 @@
+// The settings feu-film and the web page share, read by the one parser they
+// both call: each value taken, each limit on both sides, each refusal in
+// its words.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "effect/reglages.h"
+
+// Where the comparisons of vectors of them find them.
+bool operator==(const PLAGE &x, const PLAGE &y)
+{
+    return x.de == y.de && x.a == y.a;
+}
+
+std::ostream &operator<<(std::ostream &o, const PLAGE &p)
+{
+    return o << p.de << "-" << p.a;
+}
+
+namespace {
+
+struct Nombre {
+    REGLAGE r;
+    const char *nom;
+    std::string texte;
+    long long valeur;   // when taken
+    std::string faute;  // when refused, else ""
+};
+
+using namespace std::string_literals;
+
+TEST(Reglages, NumbersWithinTheirLimits)
+{
+    const Nombre cas[] = {
+        {GRAINE, "--seed", "0", 0, ""},
+        {GRAINE, "--seed", "1765000000", 1765000000, ""},
+        {GRAINE, "--seed", "4294967295", 4294967295LL, ""},
+        {GRAINE, "seed", "0004294967295", 4294967295LL, ""},
+        {GRAINE, "--seed", "4294967296", 0, "--seed: 4294967296 is not between 0 and 4294967295"},
+        {GRAINE, "seed", "99999999999999999999", 0, "seed: 99999999999999999999 is not between 0 and 4294967295"},
+        {GRAINE, "--seed", "9223372036854775808", 0, "--seed: 9223372036854775808 is not between 0 and 4294967295"},
+        {GRAINE, "--seed", "-1", 0, "--seed: -1 must not be negative"},
+        {GRAINE, "seed", "-0", 0, "seed: -0 must not be negative"},
+        {GRAINE, "--seed", " 4", 0, "--seed: ' 4' is not a whole number"},
+        {GRAINE, "seed", "+5", 0, "seed: '+5' is not a whole number"},
+        {GRAINE, "seed", "-", 0, "seed: '-' is not a whole number"},
+        {GRAINE, "seed", "--1", 0, "seed: '--1' is not a whole number"},
+        // A NUL in the address's value is a character like any other.
+        {GRAINE, "seed", "1\0"s, 0, "seed: '1\0' is not a whole number"s},
+        {IMAGES, "--frames", "1", 1, ""},
+        {IMAGES, "frames", "040", 40, ""},
+        {IMAGES, "--frames", "100000", 100000, ""},
+        {IMAGES, "--frames", "0", 0, "--frames: 0 is not between 1 and 100000"},
+        {IMAGES, "--frames", "000", 0, "--frames: 000 is not between 1 and 100000"},
+        {IMAGES, "--frames", "100001", 0, "--frames: 100001 is not between 1 and 100000"},
+        {IMAGES, "--frames", "-5", 0, "--frames: -5 must not be negative"},
+        {IMAGES, "--frames", "abc", 0, "--frames: 'abc' is not a whole number"},
+        {IMAGES, "--frames", "12x", 0, "--frames: '12x' is not a whole number"},
+        {IMAGES, "frames", "1.5", 0, "frames: '1.5' is not a whole number"},
+        {IMAGES, "frames", "", 0, "frames: '' is not a whole number"},
+        {IPS, "--fps", "1", 1, ""},
+        {IPS, "--fps", "50", 50, ""},
+        {IPS, "--fps", "0", 0, "--fps: 0 is not between 1 and 50"},
+        {IPS, "--fps", "51", 0, "--fps: 51 is not between 1 and 50"},
+        {CHAQUE, "--every", "1", 1, ""},
+        {CHAQUE, "--every", "100000", 100000, ""},
+        {CHAQUE, "--every", "0", 0, "--every: 0 is not between 1 and 100000"},
+        {CHAQUE, "--every", "100001", 0, "--every: 100001 is not between 1 and 100000"},
+        {ECHELLE, "--scale", "1", 1, ""},
+        {ECHELLE, "--scale", "4", 4, ""},
+        {ECHELLE, "--scale", "0", 0, "--scale: 0 is not between 1 and 4"},
+        {ECHELLE, "--scale", "5", 0, "--scale: 5 is not between 1 and 4"},
+        {VITESSE, "speed", "1", 1, ""},
+        {VITESSE, "speed", "100", 100, ""},
+        {VITESSE, "speed", "0", 0, "speed: 0 is not between 1 and 100"},
+        {VITESSE, "speed", "101", 0, "speed: 101 is not between 1 and 100"},
+        {VITESSE, "speed", "fast", 0, "speed: 'fast' is not a whole number"},
+    };
+    for (const Nombre &c : cas) {
+        SCOPED_TRACE(std::string(c.nom) + " '" + c.texte + "'");
+        long long n = -7;
+        std::string faute;
+        bool pris = lit_nombre(c.r, c.nom, c.texte, &n, &faute);
+        EXPECT_EQ(pris, c.faute.empty());
+        EXPECT_EQ(faute, c.faute);
+        EXPECT_EQ(n, c.faute.empty() ? c.valeur : -7);
+    }
+}
+
+TEST(Reglages, LimitsOfEachSetting)
+{
+    const struct { REGLAGE r; long long min, max; } cas[] = {
+        {GRAINE, 0, 4294967295LL}, {IMAGES, 1, 100000}, {IPS, 1, 50},
+        {CHAQUE, 1, 100000},       {ECHELLE, 1, 4},     {VITESSE, 1, 100},
+    };
+    for (const auto &c : cas) {
+        EXPECT_EQ(reglage_min(c.r), c.min) << c.r;
+        EXPECT_EQ(reglage_max(c.r), c.max) << c.r;
+    }
+}
+
+struct Liste {
+    const char *liste;
+    long long derniere;          // 0: no last frame
+    std::vector<PLAGE> plages;   // when taken
+    const char *faute;           // when refused, else ""
+};
+
+TEST(Reglages, EnterLists)
+{
+    const Liste cas[] = {
+        {"", 300, {}, ""},
+        {"10-40,200", 300, {{10, 40}, {200, 200}}, ""},
+        {"1", 1, {{1, 1}}, ""},
+        {"1-300", 300, {{1, 300}}, ""},
+        {"005-010", 40, {{5, 10}}, ""},
+        {"3,4,5-5,6-9", 9, {{3, 3}, {4, 4}, {5, 5}, {6, 9}}, ""},
+        {"1-99999999999999999999", 0, {{1, LLONG_MAX}}, ""},
+        {"5-999999999999999999", 0, {{5, 999999999999999999LL}}, ""},
+        {"10-", 300, {}, "--enter: '10-' is not a frame or a range of frames like 10-40"},
+        {"-3", 300, {}, "--enter: '-3' is not a frame or a range of frames like 10-40"},
+        {"a", 300, {}, "--enter: 'a' is not a frame or a range of frames like 10-40"},
+        {"1-2-3", 300, {}, "--enter: '1-2-3' is not a frame or a range of frames like 10-40"},
+        {"5,,7", 300, {}, "--enter: '' is not a frame or a range of frames like 10-40"},
+        {"5,", 300, {}, "--enter: '' is not a frame or a range of frames like 10-40"},
+        {",5", 300, {}, "--enter: '' is not a frame or a range of frames like 10-40"},
+        {" 5", 300, {}, "--enter: ' 5' is not a frame or a range of frames like 10-40"},
+        {"0-3", 300, {}, "--enter: frames are counted from 1"},
+        {"00", 300, {}, "--enter: frames are counted from 1"},
+        {"40-10", 300, {}, "--enter: the range 40-10 goes backwards"},
+        {"99999999999999999999-99999999999999999998", 0, {},
+         "--enter: the range 99999999999999999999-99999999999999999998 goes backwards"},
+        {"10-20,15", 300, {}, "--enter: 15 does not come after frame 20"},
+        {"7,7", 300, {}, "--enter: 7 does not come after frame 7"},
+        {"007,0007", 300, {}, "--enter: 0007 does not come after frame 7"},
+        {"1-99999999999999999999,99999999999999999999", 0, {},
+         "--enter: 99999999999999999999 does not come after frame 99999999999999999999"},
+        {"40-60", 50, {}, "--enter: frame 60 is past the last frame, 50"},
+        {"51", 50, {}, "--enter: frame 51 is past the last frame, 50"},
+        {"9999999999", 300, {}, "--enter: frame 9999999999 is past the last frame, 300"},
+        {"1-099999999999999999999", 300, {}, "--enter: frame 099999999999999999999 is past the last frame, 300"},
+    };
+    for (const Liste &c : cas) {
+        SCOPED_TRACE(std::string("'") + c.liste + "', last frame " + std::to_string(c.derniere));
+        std::vector<PLAGE> plages = {{1, 2}};
+        std::string faute;
+        bool pris = lit_frappes("--enter", c.liste, c.derniere, &plages, &faute);
+        EXPECT_EQ(pris, !*c.faute);
+        EXPECT_EQ(faute, c.faute);
+        EXPECT_EQ(plages, c.plages);
+    }
+}
+
+// Each frame in or out of "3-5,8,10-11", as a run goes through them.
+TEST(Reglages, FramesInTheList)
+{
+    std::vector<PLAGE> plages;
+    std::string faute;
+    ASSERT_TRUE(lit_frappes("enter", "3-5,8,10-11", 0, &plages, &faute)) << faute;
+    std::string vu;
+    for (long long k = 1; k <= 13; k++)
+        vu += dans(plages, k) ? '#' : '.';
+    EXPECT_EQ(vu, "..###..#.##..");
+    EXPECT_FALSE(dans({}, 1));
+}
+
+}  // namespace
