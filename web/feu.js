@@ -4,9 +4,8 @@
 // frames per display refresh.
 'use strict';
 
-const IMAGES_MAX = 100000;  // feu-film's limit
-const VITESSE_MAX = 100;
-const GRAINE_MAX = 4294967295n;  // the demo keeps 32 bits of its clock
+// The address's parameters, in the order the module numbers them.
+const PARAMETRES = ['seed', 'frames', 'enter', 'speed'];
 
 // A function that splats a byte and counts its bits: valid only where
 // WebAssembly has its 128-bit vectors.
@@ -21,7 +20,6 @@ let wasm = null;      // the module's exports
 let pixels = null;    // the canvas's picture, over the module's memory
 let vitesse = 1;
 let images = Infinity;
-let liste = [];       // the address's Enter frames, as [from, to]
 let faites = 0;       // frames drawn so far
 let touche = false;   // Enter held on the main keyboard
 const pointeurs = new Set();  // fingers or buttons held on the canvas
@@ -30,70 +28,36 @@ let echap = false;
 let arrete = false;
 const frappees = [];  // frames that had Enter down, as [from, to]
 
-// A whole number from min to max, digits only; in feu-film's words if not.
-function nombre(nom, texte, min, max) {
-    if (/^-[0-9]+$/.test(texte))
-        throw `${nom}: ${texte} must not be negative`;
-    if (!/^[0-9]+$/.test(texte))
-        throw `${nom}: '${texte}' is not a whole number`;
-    const n = BigInt(texte);
-    if (n < min || n > max)
-        throw `${nom}: ${texte} is not between ${min} and ${max}`;
-    return n;
-}
-
-// "10-40,200" into ranges of frames, checked as feu-film checks them.
-function frappes(texte, dernier) {
-    const plages = [];
-    if (texte === '')
-        return plages;
-    let avant = 0;
-    for (const morceau of texte.split(',')) {
-        const tiret = morceau.indexOf('-');
-        const de = tiret < 0 ? morceau : morceau.slice(0, tiret);
-        const a = tiret < 0 ? de : morceau.slice(tiret + 1);
-        if (!/^[0-9]+$/.test(de) || !/^[0-9]+$/.test(a))
-            throw `enter: '${morceau}' is not a frame or a range of frames like 10-40`;
-        // Past 2^53 a frame is not exact, but past any last frame all the same.
-        const i = Number(de), j = Number(a);
-        if (i < 1)
-            throw 'enter: frames are counted from 1';
-        if (j < i)
-            throw `enter: the range ${morceau} goes backwards`;
-        if (i <= avant)
-            throw `enter: ${morceau} does not come after frame ${avant}`;
-        if (j > dernier)
-            throw `enter: frame ${a} is past the last frame, ${dernier}`;
-        plages.push([i, j]);
-        avant = j;
-    }
-    return plages;
-}
-
-// The address's parameters, or a throw of the line that says what is wrong.
-// A name given twice counts as last given, as on feu-film's command line.
+// The address's parameters by name, or a throw of the line that says one is
+// unknown. A name given twice counts as last given, as on feu-film's
+// command line.
 function parametres(recherche) {
     const valeurs = new Map();
     for (const [nom, valeur] of new URLSearchParams(recherche)) {
-        if (!['seed', 'frames', 'enter', 'speed'].includes(nom))
+        if (!PARAMETRES.includes(nom))
             throw `unknown parameter '${nom}'`;
         valeurs.set(nom, valeur);
     }
-    // The demo's seed: the clock in seconds, of which it keeps 32 bits.
-    let graine = BigInt(Math.floor(Date.now() / 1000));
-    if (valeurs.has('seed'))
-        graine = nombre('seed', valeurs.get('seed'), 0n, GRAINE_MAX);
-    if (valeurs.has('frames'))
-        images = Number(nombre('frames', valeurs.get('frames'), 1n, BigInt(IMAGES_MAX)));
-    if (valeurs.has('enter'))
-        liste = frappes(valeurs.get('enter'), images);
-    if (valeurs.has('speed'))
-        vitesse = Number(nombre('speed', valeurs.get('speed'), 1n, BigInt(VITESSE_MAX)));
-    return Number(BigInt.asUintN(32, graine));
+    return valeurs;
 }
 
-function dans(plages, k) {
-    return plages.some(([de, a]) => k >= de && k <= a);
+// The values read by the module, with feu-film's own parser: written into
+// its memory, and its line thrown back if one is wrong. The seed left out is
+// the clock in seconds, as the demo takes it. Returns the seed.
+function reglages(valeurs) {
+    for (const [quel, nom] of PARAMETRES.entries()) {
+        if (!valeurs.has(nom))
+            continue;
+        const octets = new TextEncoder().encode(valeurs.get(nom));
+        const ou = wasm.feu_texte(quel, octets.length);
+        new Uint8Array(wasm.memory.buffer, ou, octets.length).set(octets);
+    }
+    const n = wasm.feu_reglages(Math.floor(Date.now() / 1000));
+    if (n > 0)
+        throw new TextDecoder().decode(new Uint8Array(wasm.memory.buffer, wasm.feu_faute(), n));
+    images = wasm.feu_images() || Infinity;
+    vitesse = wasm.feu_vitesse();
+    return wasm.feu_graine() >>> 0;
 }
 
 function note_frappe(k) {
@@ -122,7 +86,7 @@ function ajuste() {
 function tour() {
     for (let n = 0; n < vitesse && !arrete; n++) {
         const k = faites + 1;
-        const bas = touche || pointeurs.size > 0 || appuye || dans(liste, k);
+        const bas = touche || pointeurs.size > 0 || appuye || wasm.feu_frappe(k) !== 0;
         appuye = false;
         if (bas)
             note_frappe(k);
@@ -168,15 +132,36 @@ async function charge() {
     return instance.exports;
 }
 
+// The address's line in place of the fire.
+function refuse(message) {
+    toile.hidden = true;
+    ligne.textContent = message;
+}
+
 async function debut() {
-    let graine;
+    let valeurs;
     try {
-        graine = parametres(window.location.search);
+        valeurs = parametres(window.location.search);
     } catch (message) {
         if (typeof message !== 'string')
             throw message;
-        toile.hidden = true;
-        ligne.textContent = message;
+        refuse(message);
+        return;
+    }
+    try {
+        wasm = await charge();
+    } catch (e) {
+        refuse(`The fire cannot start here: ${e.message}`);
+        return;
+    }
+    wasm._initialize();
+    let graine;
+    try {
+        graine = reglages(valeurs);
+    } catch (message) {
+        if (typeof message !== 'string')
+            throw message;
+        refuse(message);
         return;
     }
     ajuste();
@@ -184,14 +169,6 @@ async function debut() {
     contexte.fillStyle = '#000';
     contexte.fillRect(0, 0, 800, 600);
 
-    try {
-        wasm = await charge();
-    } catch (e) {
-        toile.hidden = true;
-        ligne.textContent = `The fire cannot start here: ${e.message}`;
-        return;
-    }
-    wasm._initialize();
     wasm.feu_demarre(graine);
     pixels = new ImageData(new Uint8ClampedArray(wasm.memory.buffer, wasm.feu_pixels(), 800 * 600 * 4), 800, 600);
     toile.dataset.seed = String(graine);

@@ -1,5 +1,7 @@
 // The address's parameters: a wrong one gives one line in feu-film's words
-// and no fire (nothing loaded, nothing drawn); right ones in any form run.
+// and no fire (nothing drawn; no module loaded for an unknown name, the one
+// that holds feu-film's parser for a wrong value); right ones in any form
+// run.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -42,7 +44,11 @@ test('a wrong parameter: its line, and no fire', async () => {
         assert.equal(await p.$eval('#feu', t => t.hidden), true, recherche);
         assert.equal(await o.attr(p, 'data-frame'), '0', recherche);
         const chargees = m.s.demandes.slice(avant).filter(d => d.endsWith('.wasm'));
-        assert.deepEqual(chargees, [], recherche);
+        const module = `/${await o.attr(p, 'data-build') === 'simd128' ? 'feu-simd128' : 'feu'}.wasm`;
+        assert.deepEqual(chargees, recherche.includes('colour') ? [] : [module], recherche);
+        assert.equal(await o.attr(p, 'data-seed'), null, recherche);
+        const peints = await p.$eval('#feu', t => t.getContext('2d').getImageData(0, 0, 800, 600).data.some(v => v));
+        assert.equal(peints, false, recherche);
         assert.deepEqual(p.erreurs, [], recherche);
         await p.close();
     }
