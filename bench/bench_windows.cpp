@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ecran.h"
 #include "processus.h"
 #include "wine.h"
 

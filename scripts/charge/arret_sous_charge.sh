@@ -4,4 +4,4 @@
 # loops keep every core loaded: the timing faults it once had showed only
 # there. Not part of the test command: it takes about 20 minutes.
 # Usage: scripts/charge/arret_sous_charge.sh [runs]
-exec sh "$(dirname "$0")/fenetre_sous_charge.sh" "${1:-200}" 'Fenetre.EndsPromptly*'
+exec sh "$(dirname "$0")/fenetre_sous_charge.sh" "${1:-200}" 'X11.EndsPromptly*'

@@ -1,33 +1,37 @@
-/* Preloaded into the unchanged demo by the window tests, to pin or break
- * what cannot be reached from outside. Each behaviour is off unless its
- * variable is set:
- *   FEU_CALE_TEMPS=N    time() returns N, so the seed is known
+/* The window tests' hooks into the unchanged demo, to pin or break what
+ * cannot be reached from outside. On Linux this file is preloaded into the
+ * demo; for Windows it is linked into a test build of it (feu-essai.exe)
+ * through the linker's --wrap, a static program having no preloading. Only
+ * the way to reach the library's own function and the way to wait differ.
+ * Each behaviour is off unless its variable is set:
+ *   FEU_CALE_TEMPS=N    the clock reads N seconds, so the seed is known
  *   FEU_CALE_GFX=1      set_gfx_mode fails for every driver but GFX_TEXT
- *   FEU_CALE_PAGE=1     create_bitmap fails when the program itself calls it
+ *   FEU_CALE_PAGE=1     create_bitmap fails when the program itself asks
+ *                       for its page
  *   FEU_CALE_FIGE=N,M   after the Nth (and the Mth...) blit to the screen,
- *                       stop until SIGUSR1; meanwhile the library's own
- *                       thread keeps the window and the key table current.
- *                       0 stops when the program has its page, before the
- *                       first frame
+ *                       stop until let go: on Linux by SIGUSR1, on Windows
+ *                       once the file FEU_CALE_REPRISE appears (it is then
+ *                       removed). Meanwhile the library's own threads keep
+ *                       the window and the key table current. 0 stops when
+ *                       the program has its page, before the first frame
  *   FEU_CALE_COMPTE=F   keep the number of frames shown so far in F
  *   FEU_CALE_EMPREINTE=1  log a fingerprint of every page blitted
  *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F,
  *                       the close requests as they reach the program
  *                       ("fermeture"), and at exit the number of frames shown
+ * Under Wine files are named the Windows way (Z: is the Linux root).
  */
+#ifndef _WIN32
 #define _GNU_SOURCE
+#endif
 #include <allegro.h>
 #include "empreinte.h"
-#include <dlfcn.h>
-#include <link.h>
-#include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 
 static long entier(const char *nom, long defaut)
 {
@@ -40,7 +44,7 @@ static void journal(const char *format, ...)
     const char *nom = getenv("FEU_CALE_JOURNAL");
     if (!nom)
         return;
-    FILE *f = fopen(nom, "a");
+    FILE *f = fopen(nom, "ab");  /* Linux line ends, as the tests read them */
     if (!f)
         return;
     va_list args;
@@ -50,6 +54,75 @@ static void journal(const char *format, ...)
     fputc('\n', f);
     fclose(f);
 }
+
+static long images;
+static void fige(long n);
+static void bilan(void);
+
+/* The per-platform part: CALE(f) is the hook for f, VRAI(type, f) the
+ * library's own f, attend_reprise() waits to be let go, du_programme()
+ * says whether the caller of the hook is the program itself. */
+#ifdef _WIN32
+#include <winalleg.h>
+
+#define CALE(nom) __wrap_##nom
+#define VRAI(type, nom) __real_##nom
+
+int __real_set_gfx_mode(int card, int w, int h, int v_w, int v_h);
+void __real_allegro_message(AL_CONST char *msg, ...);
+void __real_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x, int dest_y,
+                 int width, int height);
+BITMAP *__real_create_bitmap(int width, int height);
+int __real_set_close_button_callback(void (*proc)(void));
+
+/* time() is inline in mingw's headers and calls _time64 from msvcrt.dll,
+ * through the import pointer: that pointer is what gets wrapped. */
+extern __time64_t (*__real___imp__time64)(__time64_t *);
+
+static __time64_t temps(__time64_t *t)
+{
+    long fixe = entier("FEU_CALE_TEMPS", -1);
+    if (fixe < 0)
+        return __real___imp__time64(t);
+    if (t)
+        *t = fixe;
+    return fixe;
+}
+
+__time64_t (*__wrap___imp__time64)(__time64_t *) = temps;
+
+static void attend_reprise(void)
+{
+    const char *reprise = getenv("FEU_CALE_REPRISE");
+    while (!reprise || GetFileAttributesA(reprise) == INVALID_FILE_ATTRIBUTES)
+        Sleep(5);
+    DeleteFileA(reprise);
+}
+
+/* --wrap reaches the library's own calls too: the program's page is the
+ * only one of the screen's size. */
+#define du_programme(largeur, hauteur) ((largeur) == 800 && (hauteur) == 600)
+
+__attribute__((constructor)) static void prepare(void)
+{
+    atexit(bilan);
+}
+
+#else
+#include <dlfcn.h>
+#include <link.h>
+#include <signal.h>
+#include <unistd.h>
+
+#define CALE(nom) nom
+/* Looked up once, on the first call. */
+#define VRAI(type, nom)                      \
+    ({                                       \
+        static __typeof__(type) vrai_;       \
+        if (!vrai_)                          \
+            vrai_ = (type)suivant(#nom);     \
+        vrai_;                               \
+    })
 
 static void *suivant(const char *nom)
 {
@@ -61,33 +134,28 @@ static void *suivant(const char *nom)
 
 time_t time(time_t *t)
 {
-    static time_t (*vrai)(time_t *);
     long fixe = entier("FEU_CALE_TEMPS", -1);
-    if (fixe >= 0) {
-        if (t)
-            *t = fixe;
-        return fixe;
-    }
-    if (!vrai)
-        vrai = (time_t (*)(time_t *))suivant("time");
-    return vrai(t);
+    if (fixe < 0)
+        return VRAI(time_t (*)(time_t *), time)(t);
+    if (t)
+        *t = fixe;
+    return fixe;
 }
 
-/* Set in the demo only: xmessage's shell inherits this preload too. */
-static int demo;
+static volatile sig_atomic_t reprise;
 
-int set_gfx_mode(int card, int w, int h, int v_w, int v_h)
+static void reprends(int signal)
 {
-    static int (*vrai)(int, int, int, int, int);
-    demo = 1;
-    if (!vrai)
-        vrai = (int (*)(int, int, int, int, int))suivant("set_gfx_mode");
-    int r = (entier("FEU_CALE_GFX", 0) && card != GFX_TEXT) ? -1 : vrai(card, w, h, v_w, v_h);
-    journal("set_gfx_mode %s %d %d %d %d -> %d",
-            card == GFX_TEXT ? "GFX_TEXT"
-            : card == GFX_AUTODETECT_WINDOWED ? "GFX_AUTODETECT_WINDOWED" : "autre",
-            w, h, v_w, v_h, r);
-    return r;
+    (void)signal;
+    reprise = 1;
+}
+
+/* The library's thread blocks every signal, so SIGUSR1 reaches this one. */
+static void attend_reprise(void)
+{
+    while (!reprise)
+        pause();
+    reprise = 0;
 }
 
 /* Is this code address inside the main executable? It is always the first
@@ -117,23 +185,58 @@ static int dans_programme(const void *adresse)
     return c.trouve;
 }
 
+#define du_programme(largeur, hauteur) dans_programme(__builtin_return_address(0))
+
 void set_palette(AL_CONST PALETTE p)
 {
-    static void (*vrai)(AL_CONST PALETTE);
-    if (!vrai)
-        vrai = (void (*)(AL_CONST PALETTE))suivant("set_palette");
     if (dans_programme(__builtin_return_address(0)))
         journal("set_palette");
-    vrai(p);
+    VRAI(void (*)(AL_CONST PALETTE), set_palette)(p);
 }
 
-static long images;
-static volatile sig_atomic_t reprise;
+/* Set in the demo only: xmessage's shell inherits this preload too. */
+static int demo;
 
-static void reprends(int signal)
+__attribute__((constructor)) static void prepare(void)
 {
-    (void)signal;
-    reprise = 1;
+    signal(SIGUSR1, reprends);
+}
+
+__attribute__((destructor)) static void fin(void)
+{
+    if (demo)
+        bilan();
+}
+#endif
+
+int CALE(set_gfx_mode)(int card, int w, int h, int v_w, int v_h)
+{
+#ifndef _WIN32
+    demo = 1;
+#endif
+    int r = (entier("FEU_CALE_GFX", 0) && card != GFX_TEXT)
+                ? -1
+                : VRAI(int (*)(int, int, int, int, int), set_gfx_mode)(card, w, h, v_w, v_h);
+    journal("set_gfx_mode %s %d %d %d %d -> %d",
+            card == GFX_TEXT ? "GFX_TEXT"
+            : card == GFX_AUTODETECT_WINDOWED ? "GFX_AUTODETECT_WINDOWED" : "autre",
+            w, h, v_w, v_h, r);
+    return r;
+}
+
+/* The demo passes its text through "%s", but for the message of a library
+ * that cannot start at all. */
+void CALE(allegro_message)(AL_CONST char *format, ...)
+{
+    const char *texte = format;
+    if (strcmp(format, "%s") == 0) {
+        va_list args;
+        va_start(args, format);
+        texte = va_arg(args, const char *);
+        va_end(args);
+    }
+    journal("allegro_message %s", texte);
+    VRAI(void (*)(AL_CONST char *, ...), allegro_message)("%s", texte);
 }
 
 /* Is frame n one of FEU_CALE_FIGE's comma-separated numbers? */
@@ -149,29 +252,18 @@ static int a_figer(long n)
     return 0;
 }
 
-/* Stops after frame n if asked to, until SIGUSR1. The library's thread
- * blocks every signal, so SIGUSR1 reaches this one. */
 static void fige(long n)
 {
     if (!a_figer(n))
         return;
-    reprise = 0;
     journal("fige %ld", n);
-    while (!reprise)
-        pause();
+    attend_reprise();
 }
 
-__attribute__((constructor)) static void prepare(void)
+BITMAP *CALE(create_bitmap)(int width, int height)
 {
-    signal(SIGUSR1, reprends);
-}
-
-BITMAP *create_bitmap(int width, int height)
-{
-    static BITMAP *(*vrai)(int, int);
-    if (!vrai)
-        vrai = (BITMAP * (*)(int, int)) suivant("create_bitmap");
-    if (!dans_programme(__builtin_return_address(0)))
+    BITMAP *(*vrai)(int, int) = VRAI(BITMAP * (*)(int, int), create_bitmap);
+    if (!du_programme(width, height))
         return vrai(width, height);
     BITMAP *b = entier("FEU_CALE_PAGE", 0) ? NULL : vrai(width, height);
     journal("create_bitmap %d %d -> %s", width, height, b ? "ok" : "NULL");
@@ -191,13 +283,10 @@ static void ferme(void)
     fermeture();
 }
 
-int set_close_button_callback(void (*proc)(void))
+int CALE(set_close_button_callback)(void (*proc)(void))
 {
-    static int (*vrai)(void (*)(void));
-    if (!vrai)
-        vrai = (int (*)(void (*)(void)))suivant("set_close_button_callback");
     fermeture = proc;
-    return vrai(proc ? ferme : NULL);
+    return VRAI(int (*)(void (*)(void)), set_close_button_callback)(proc ? ferme : NULL);
 }
 
 /* Rewrites F with the count now and then: cheap enough for every frame. */
@@ -213,15 +302,17 @@ static void compte(void)
         return;
     fprintf(f, "%ld\n", images);
     fclose(f);
+#ifdef _WIN32
+    remove(nom);  /* Windows' rename does not replace */
+#endif
     rename(tmp, nom);
 }
 
-void blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
-          int dest_y, int width, int height)
+void CALE(blit)(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x, int dest_y,
+                int width, int height)
 {
-    static void (*vrai)(BITMAP *, BITMAP *, int, int, int, int, int, int);
-    if (!vrai)
-        vrai = (void (*)(BITMAP *, BITMAP *, int, int, int, int, int, int))suivant("blit");
+    void (*vrai)(BITMAP *, BITMAP *, int, int, int, int, int, int) =
+        VRAI(void (*)(BITMAP *, BITMAP *, int, int, int, int, int, int), blit);
     vrai(source, dest, source_x, source_y, dest_x, dest_y, width, height);
     if (dest != screen)
         return;
@@ -233,8 +324,7 @@ void blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
     fige(images);
 }
 
-__attribute__((destructor)) static void bilan(void)
+static void bilan(void)
 {
-    if (demo)
-        journal("images %ld", images);
+    journal("images %ld", images);
 }

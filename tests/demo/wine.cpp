@@ -1,14 +1,11 @@
 #include "wine.h"
 
-#include <X11/Xlib.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,36 +111,4 @@ void vin_acheve(const Vin &v)
 {
     for (const std::string &r : vin_restes(v))
         kill(std::stoi(r), SIGKILL);
-}
-
-pid_t xvfb_demarre(const std::string &ecran, const std::string &journal, std::string &affichage,
-                   std::string &panne)
-{
-    int tube[2];
-    if (pipe(tube) != 0) {
-        panne = "no pipe for the display number";
-        return 0;
-    }
-    fcntl(tube[0], F_SETFD, FD_CLOEXEC);
-    pid_t xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", ecran, "-nolisten", "tcp",
-                        "-noreset"},
-                       {}, {}, journal);
-    close(tube[1]);
-    pollfd p{tube[0], POLLIN, 0};
-    std::string numero;
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(tube[0], &c, 1) == 1 && c != '\n')
-        numero += c;
-    close(tube[0]);
-    Display *essai = numero.empty() ? nullptr : XOpenDisplay((":" + numero).c_str());
-    if (!essai) {
-        if (attend(xvfb, 1s) == -1)
-            tue(xvfb);
-        std::string dit = lit_fichier(journal);
-        panne = "Xvfb did not start. " + (dit.empty() ? std::string("It said nothing: is it installed?") : "It said:\n" + dit);
-        return 0;
-    }
-    XCloseDisplay(essai);
-    affichage = ":" + numero;
-    return xvfb;
 }

@@ -1,6 +1,6 @@
 // Wine for the tests and the benchmark: a prefix of their own in a folder
 // of their own, its server kept running while they need it, and nothing of
-// it left afterwards, process or file. Also their private Xvfb.
+// it left afterwards, process or file. Their X server is ecran.h's.
 #pragma once
 
 #include <string>
@@ -37,8 +37,3 @@ std::vector<std::string> vin_restes(const Vin &v);
 // Kills whatever is left of the prefix, by process id: for an exit
 // without the tear-down.
 void vin_acheve(const Vin &v);
-
-// Starts Xvfb with one screen ("WxHxD") on a free display, without resets;
-// sets affichage. Returns its process id, or 0 with why in panne.
-pid_t xvfb_demarre(const std::string &ecran, const std::string &journal, std::string &affichage,
-                   std::string &panne);

@@ -1,0 +1,304 @@
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "allegro_sans_ecran.h"
+#include "effect/simulation.h"
+#include "effet_allegro.h"
+#include "empreinte.h"
+#include "palette.h"
+
+using namespace std::chrono_literals;
+
+BITMAP *simule(int images, int entree_de)
+{
+    BITMAP *page = demarre((unsigned)GRAINE);
+    for (int f = 0; f < images; f++)
+        image(page, f >= entree_de);
+    return page;
+}
+
+std::string ligne_image(int n, BITMAP *page)
+{
+    char ligne[64];
+    std::snprintf(ligne, sizeof ligne, "image %d %016llx\n", n, (unsigned long long)empreinte(page));
+    return ligne;
+}
+
+int allumes(const Capture &c, int ligne_de, int ligne_a)
+{
+    int n = 0;
+    for (int i = ligne_de; i < ligne_a; i++)
+        for (int j = 0; j < c.largeur; j++)
+            n += c.at(i, j) != 0;
+    return n;
+}
+
+Plateforme *Banc::plateforme = nullptr;
+pid_t Banc::xvfb = 0;
+pid_t Banc::gestionnaire = 0;
+std::string Banc::affichage;
+Display *Banc::dpy = nullptr;
+std::string Banc::panne;
+std::string Banc::suite;
+bool Banc::tente = false;
+
+// Windows come and go under the tests' feet (a frame the window manager
+// takes down, a demo that ends): an error about one that has gone is not
+// the test's, and Xlib's own handler would end the test program.
+static int disparue(Display *, XErrorEvent *e)
+{
+    if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
+        ADD_FAILURE() << "X error " << (int)e->error_code << " on request " << (int)e->request_code;
+    return 0;
+}
+
+void Banc::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
+{
+    tente = true;
+    plateforme = &p;
+    panne.clear();
+    dpy = nullptr;
+    std::string racine;
+    panne = p.prepare(racine);
+    if (!panne.empty())
+        return;
+    std::string modele = racine + "/feu-suite-XXXXXX";
+    if (!mkdtemp(modele.data())) {
+        panne = "no folder for the suite's files in " + racine;
+        return;
+    }
+    suite = modele;
+    xvfb = xvfb_demarre(ecran.empty() ? p.ecran : ecran, suite + "/xvfb", affichage, panne);
+    if (!xvfb)
+        return;
+    dpy = XOpenDisplay(affichage.c_str());
+    if (!dpy) {
+        panne = "display " + affichage + " could not be opened";
+        return;
+    }
+    XSetErrorHandler(disparue);
+    if (b == Bureau::openbox) {
+        // openbox names itself on the root window before it is done
+        // starting, and a window mapped in between can be lost to it: the
+        // demo's then waits for ever. What it runs once started is the sign.
+        std::string pret = suite + "/openbox-pret";
+        gestionnaire = lance({"openbox", "--sm-disable", "--startup", "touch " + pret}, {"DISPLAY=" + affichage},
+                             {}, "/dev/null");
+        if (!jusqua(20s, [&] { return std::filesystem::exists(pret); })) {
+            panne = "openbox did not finish starting within 20 s";
+            return;
+        }
+    }
+    panne = p.demarre(affichage);
+}
+
+void Banc::arrete_tout()
+{
+    if (plateforme) {
+        EXPECT_EQ(plateforme->arrete(), "");
+    }
+    plateforme = nullptr;
+    if (gestionnaire) {
+        EXPECT_NE(arrete(gestionnaire), -1) << "the window manager had to be killed";
+    }
+    gestionnaire = 0;
+    if (dpy)
+        XCloseDisplay(dpy);
+    dpy = nullptr;
+    // Politely, so that the server removes its socket and lock file.
+    if (xvfb) {
+        EXPECT_NE(arrete(xvfb), -1) << "Xvfb had to be killed";
+    }
+    xvfb = 0;
+    affichage.clear();
+    if (!suite.empty())
+        std::filesystem::remove_all(suite);
+    suite.clear();
+    tente = false;
+    // No demo, server or helper of ours may be left, running or not reaped.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child process is left behind";
+    EXPECT_EQ(errno, ECHILD);
+}
+
+void Banc::SetUp()
+{
+    ASSERT_TRUE(panne.empty()) << panne;
+    ASSERT_NE(dpy, nullptr);
+    std::string modele = suite + "/test-XXXXXX";
+    ASSERT_NE(mkdtemp(modele.data()), nullptr);
+    dossier = modele;
+}
+
+void Banc::TearDown()
+{
+    tue(demo);
+    demo = 0;
+    // The next test must find no window of this one: a message box left
+    // open would keep its program alive.
+    if (dpy && plateforme)
+        jusqua(10s, [&] {
+            for (bool c : {false, true})
+                if (cherche_fenetre(dpy, plateforme->classe(c), Taille::quelconque))
+                    return false;
+            return true;
+        });
+    if (!dossier.empty())
+        std::filesystem::remove_all(dossier);
+    dossier.clear();
+}
+
+void Banc::recommence()
+{
+    TearDown();
+    SetUp();
+}
+
+void Banc::demarre_demo(std::vector<std::string> env, bool c, std::vector<std::string> devant, bool sans_affichage)
+{
+    cale = c;
+    for (const std::string &e : plateforme->env(*this, cale))
+        if (!sans_affichage || e.rfind("DISPLAY=", 0) != 0)
+            env.push_back(e);
+    for (const std::string &a : plateforme->commande(cale))
+        devant.push_back(a);
+    std::vector<std::string> retirer;
+    if (sans_affichage)
+        retirer = {"DISPLAY", "WAYLAND_DISPLAY"};
+    demo = lance(devant, env, retirer, dossier + "/sortie");
+}
+
+int Banc::statut_demo(std::chrono::milliseconds delai)
+{
+    int statut = attend(demo, delai);
+    if (statut != -1)
+        demo = 0;
+    return statut;
+}
+
+int Banc::fin_demo(std::chrono::milliseconds delai)
+{
+    int statut = statut_demo(delai);
+    return statut != -1 && WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+Window Banc::fenetre(bool boite) const
+{
+    return cherche_fenetre(dpy, plateforme->classe(cale), boite ? Taille::autre : plateforme->taille);
+}
+
+Window Banc::attend_fenetre(bool boite)
+{
+    Window w = 0;
+    if (jusqua(20s, [&] { return (w = fenetre(boite)) != 0; }))
+        return w;
+    bool fini = statut_demo(0ms) != -1;
+    ADD_FAILURE() << "no " << (boite ? "message box" : "window") << " within 20 s; the demo "
+                  << (fini ? "has ended" : "runs") << " and said:\n"
+                  << fichier("sortie") << "\nWindows on screen:\n"
+                  << liste_fenetres(dpy);
+    return 0;
+}
+
+int Banc::ecarts(Window w, BITMAP *page, Capture &c)
+{
+    // Allegro widens 6-bit components to 8 bits through this table.
+    return ecarts(w, c, [&](int i, int j) {
+        const RGB &k = pal[page->line[i][j]];
+        return (uint32_t)(_rgb_scale_6[k.r] << 16 | _rgb_scale_6[k.g] << 8 | _rgb_scale_6[k.b]);
+    });
+}
+
+void Banc::xdotool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    ASSERT_EQ(execute(args, {"DISPLAY=" + affichage}), 0) << args[1];
+}
+
+void Banc::touche(const std::string &nom, bool bas)
+{
+    xdotool({bas ? "keydown" : "keyup", nom});
+}
+
+void Banc::appuie(const std::string &nom)
+{
+    touche(nom, true);
+    std::this_thread::sleep_for(300ms);
+    touche(nom, false);
+}
+
+void Banc::pointe(Window w)
+{
+    xdotool({"mousemove", "--window", std::to_string(w), "400", "300"});
+    if (gestionnaire)
+        xdotool({"windowfocus", "--sync", std::to_string(w)});
+}
+
+void Banc::reprend_avec(const std::string &nom)
+{
+    touche(nom, true);
+    std::this_thread::sleep_for(300ms);
+    reprend();
+}
+
+// _NET_ACTIVE_WINDOW: the window the window manager holds as active.
+static Window actif(Display *dpy)
+{
+    Atom nom = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), type;
+    int format;
+    unsigned long n, reste;
+    unsigned char *valeur = nullptr;
+    Window w = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), nom, 0, 1, False, XA_WINDOW, &type, &format, &n, &reste,
+                           &valeur) == Success &&
+        valeur && n == 1 && format == 32)
+        w = *(Window *)valeur;
+    if (valeur)
+        XFree(valeur);
+    return w;
+}
+
+void Banc::ferme(const std::string &comment, Window w)
+{
+    if (comment == "wmctrl -c") {
+        ASSERT_EQ(execute({"wmctrl", "-i", "-c", std::to_string(w)}, {"DISPLAY=" + affichage}), 0);
+    } else {
+        // openbox closes the window it holds as active, which it says on
+        // the root window once it has seen the focus come.
+        xdotool({"windowfocus", "--sync", std::to_string(w)});
+        ASSERT_TRUE(jusqua(10s, [&] { return actif(dpy) == w; })) << "openbox never made the window active";
+        xdotool({"key", "alt+F4"});
+    }
+}
+
+void Banc::quitte()
+{
+    appuie("Escape");
+    EXPECT_EQ(fin_demo(10s), 0) << fichier("sortie");
+}
+
+bool Banc::attend_ligne(const std::string &ligne, std::chrono::seconds delai)
+{
+    return jusqua(delai, [&] { return fichier("journal").find(ligne + "\n") != std::string::npos; });
+}
+
+void Fenetre::SetUp()
+{
+    if (!tente)
+        demarre_tout(*GetParam(), Bureau::aucun);
+    Banc::SetUp();
+}
+
+void FenetreBureau::SetUp()
+{
+    if (!tente)
+        demarre_tout(*GetParam(), Bureau::openbox);
+    Banc::SetUp();
+}
