@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <allegro.h>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <sys/types.h>
@@ -67,6 +68,12 @@ struct Plateforme {
     // and answered as a user would.
     virtual void repond_message(Banc &b, const std::string &message) = 0;
 };
+
+// A platform by its name, in the names of the tests run over it.
+inline void PrintTo(Plateforme *p, std::ostream *os)
+{
+    *os << p->nom;
+}
 
 // What runs beside the X server: nothing, or a window manager.
 enum class Bureau { aucun, openbox };
