@@ -40,14 +40,14 @@ int allumes(const Capture &c, int ligne_de, int ligne_a)
     return n;
 }
 
-Plateforme *Banc::plateforme = nullptr;
-pid_t Banc::xvfb = 0;
-pid_t Banc::gestionnaire = 0;
-std::string Banc::affichage;
-Display *Banc::dpy = nullptr;
-std::string Banc::panne;
-std::string Banc::suite;
-bool Banc::tente = false;
+Plateforme *Harness::plateforme = nullptr;
+pid_t Harness::xvfb = 0;
+pid_t Harness::gestionnaire = 0;
+std::string Harness::affichage;
+Display *Harness::dpy = nullptr;
+std::string Harness::panne;
+std::string Harness::suite;
+bool Harness::tente = false;
 
 // Windows come and go under the tests' feet (a frame the window manager
 // takes down, a demo that ends): an error about one that has gone is not
@@ -59,7 +59,7 @@ static int disparue(Display *, XErrorEvent *e)
     return 0;
 }
 
-void Banc::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
+void Harness::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
 {
     tente = true;
     plateforme = &p;
@@ -99,7 +99,7 @@ void Banc::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
     panne = p.demarre(affichage);
 }
 
-void Banc::arrete_tout()
+void Harness::arrete_tout()
 {
     if (plateforme) {
         EXPECT_EQ(plateforme->arrete(), "");
@@ -128,7 +128,7 @@ void Banc::arrete_tout()
     EXPECT_EQ(errno, ECHILD);
 }
 
-void Banc::SetUp()
+void Harness::SetUp()
 {
     ASSERT_TRUE(panne.empty()) << panne;
     ASSERT_NE(dpy, nullptr);
@@ -137,7 +137,7 @@ void Banc::SetUp()
     dossier = modele;
 }
 
-void Banc::TearDown()
+void Harness::TearDown()
 {
     tue(demo);
     demo = 0;
@@ -155,13 +155,13 @@ void Banc::TearDown()
     dossier.clear();
 }
 
-void Banc::recommence()
+void Harness::recommence()
 {
     TearDown();
     SetUp();
 }
 
-void Banc::demarre_demo(std::vector<std::string> env, bool c, std::vector<std::string> devant, bool sans_affichage)
+void Harness::demarre_demo(std::vector<std::string> env, bool c, std::vector<std::string> devant, bool sans_affichage)
 {
     cale = c;
     for (const std::string &e : plateforme->env(*this, cale))
@@ -175,7 +175,7 @@ void Banc::demarre_demo(std::vector<std::string> env, bool c, std::vector<std::s
     demo = lance(devant, env, retirer, dossier + "/sortie");
 }
 
-int Banc::statut_demo(std::chrono::milliseconds delai)
+int Harness::statut_demo(std::chrono::milliseconds delai)
 {
     int statut = attend(demo, delai);
     if (statut != -1)
@@ -183,18 +183,18 @@ int Banc::statut_demo(std::chrono::milliseconds delai)
     return statut;
 }
 
-int Banc::fin_demo(std::chrono::milliseconds delai)
+int Harness::fin_demo(std::chrono::milliseconds delai)
 {
     int statut = statut_demo(delai);
     return statut != -1 && WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
 }
 
-Window Banc::fenetre(bool boite) const
+Window Harness::fenetre(bool boite) const
 {
     return cherche_fenetre(dpy, plateforme->classe(cale), boite ? Taille::autre : plateforme->taille);
 }
 
-Window Banc::attend_fenetre(bool boite)
+Window Harness::attend_fenetre(bool boite)
 {
     Window w = 0;
     if (jusqua(20s, [&] { return (w = fenetre(boite)) != 0; }))
@@ -207,7 +207,7 @@ Window Banc::attend_fenetre(bool boite)
     return 0;
 }
 
-int Banc::ecarts(Window w, BITMAP *page, Capture &c)
+int Harness::ecarts(Window w, BITMAP *page, Capture &c)
 {
     // Allegro widens 6-bit components to 8 bits through this table.
     return ecarts(w, c, [&](int i, int j) {
@@ -216,32 +216,32 @@ int Banc::ecarts(Window w, BITMAP *page, Capture &c)
     });
 }
 
-void Banc::xdotool(std::vector<std::string> args)
+void Harness::xdotool(std::vector<std::string> args)
 {
     args.insert(args.begin(), "xdotool");
     ASSERT_EQ(execute(args, {"DISPLAY=" + affichage}), 0) << args[1];
 }
 
-void Banc::touche(const std::string &nom, bool bas)
+void Harness::touche(const std::string &nom, bool bas)
 {
     xdotool({bas ? "keydown" : "keyup", nom});
 }
 
-void Banc::appuie(const std::string &nom)
+void Harness::appuie(const std::string &nom)
 {
     touche(nom, true);
     std::this_thread::sleep_for(300ms);
     touche(nom, false);
 }
 
-void Banc::pointe(Window w)
+void Harness::pointe(Window w)
 {
     xdotool({"mousemove", "--window", std::to_string(w), "400", "300"});
     if (gestionnaire)
         xdotool({"windowfocus", "--sync", std::to_string(w)});
 }
 
-void Banc::reprend_avec(const std::string &nom)
+void Harness::reprend_avec(const std::string &nom)
 {
     touche(nom, true);
     std::this_thread::sleep_for(300ms);
@@ -265,7 +265,7 @@ static Window actif(Display *dpy)
     return w;
 }
 
-void Banc::ferme(const std::string &comment, Window w)
+void Harness::ferme(const std::string &comment, Window w)
 {
     if (comment == "wmctrl -c") {
         ASSERT_EQ(execute({"wmctrl", "-i", "-c", std::to_string(w)}, {"DISPLAY=" + affichage}), 0);
@@ -278,13 +278,13 @@ void Banc::ferme(const std::string &comment, Window w)
     }
 }
 
-void Banc::quitte()
+void Harness::quitte()
 {
     appuie("Escape");
     EXPECT_EQ(fin_demo(10s), 0) << fichier("sortie");
 }
 
-bool Banc::attend_ligne(const std::string &ligne, std::chrono::seconds delai)
+bool Harness::attend_ligne(const std::string &ligne, std::chrono::seconds delai)
 {
     return jusqua(delai, [&] { return fichier("journal").find(ligne + "\n") != std::string::npos; });
 }
@@ -293,12 +293,12 @@ void Fenetre::SetUp()
 {
     if (!tente)
         demarre_tout(*GetParam(), Bureau::aucun);
-    Banc::SetUp();
+    Harness::SetUp();
 }
 
 void FenetreBureau::SetUp()
 {
     if (!tente)
         demarre_tout(*GetParam(), Bureau::openbox);
-    Banc::SetUp();
+    Harness::SetUp();
 }

@@ -32,7 +32,7 @@ std::string ligne_image(int n, BITMAP *page);
 // Pixels not black in these rows.
 int allumes(const Capture &c, int ligne_de, int ligne_a);
 
-class Banc;
+class Harness;
 
 // What a platform does its own way.
 struct Plateforme {
@@ -58,15 +58,15 @@ struct Plateforme {
     // The command, its environment and its windows' class: the shipped
     // program, or with cale the one with the hooks (tests/demo/cale.c).
     virtual std::vector<std::string> commande(bool cale) = 0;
-    virtual std::vector<std::string> env(const Banc &b, bool cale) = 0;
+    virtual std::vector<std::string> env(const Harness &b, bool cale) = 0;
     virtual std::string classe(bool cale) = 0;
     // Lets a program stopped by the hooks go on.
-    virtual void reprend(Banc &b) = 0;
+    virtual void reprend(Harness &b) = 0;
     // Ended as Ctrl-C ends it, by this wait status?
     virtual bool par_ctrl_c(int statut) = 0;
     // A failure's message, shown by the program that stays running: seen,
     // and answered as a user would.
-    virtual void repond_message(Banc &b, const std::string &message) = 0;
+    virtual void repond_message(Harness &b, const std::string &message) = 0;
 };
 
 // A platform by its name, in the names of the tests run over it.
@@ -80,7 +80,7 @@ enum class Bureau { aucun, openbox };
 
 // The fixture of every window test. One platform, one X server and its
 // window manager for a suite; a folder and a demo for each test.
-class Banc : public ::testing::Test {
+class Harness : public ::testing::Test {
 public:
     static Plateforme *plateforme;
     static pid_t xvfb, gestionnaire;  // the server, its window manager
@@ -151,7 +151,7 @@ public:
 };
 
 template <class Attendu>
-int Banc::ecarts(Window w, Capture &c, Attendu attendu)
+int Harness::ecarts(Window w, Capture &c, Attendu attendu)
 {
     int differents = -1;
     int fois = 0;
@@ -174,7 +174,7 @@ int Banc::ecarts(Window w, Capture &c, Attendu attendu)
 }
 
 // The tests every platform runs the same, over its platform.
-class Fenetre : public Banc, public ::testing::WithParamInterface<Plateforme *> {
+class Fenetre : public Harness, public ::testing::WithParamInterface<Plateforme *> {
 public:
     void SetUp() override;
     static void TearDownTestSuite() { arrete_tout(); }

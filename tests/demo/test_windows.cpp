@@ -93,7 +93,7 @@ struct PlateformeWine : Plateforme {
 
     std::vector<std::string> commande(bool cale) override { return {FEU_WINE64, cale ? ESSAI : FEU}; }
 
-    std::vector<std::string> env(const Banc &b, bool) override
+    std::vector<std::string> env(const Harness &b, bool) override
     {
         std::vector<std::string> e = vin_env(vin);
         e.push_back("FEU_CALE_JOURNAL=Z:" + b.dossier + "/journal");
@@ -104,11 +104,11 @@ struct PlateformeWine : Plateforme {
     // Wine names a program's windows after its file.
     std::string classe(bool cale) override { return std::filesystem::path(cale ? ESSAI : FEU).filename(); }
 
-    void reprend(Banc &b) override { std::ofstream(b.dossier + "/reprise").put('\n'); }
+    void reprend(Harness &b) override { std::ofstream(b.dossier + "/reprise").put('\n'); }
     bool par_ctrl_c(int statut) override { return WIFEXITED(statut) && WEXITSTATUS(statut) == CTRL_C; }
 
     // A box that waits for the user; the program runs until it is closed.
-    void repond_message(Banc &b, const std::string &message) override
+    void repond_message(Harness &b, const std::string &message) override
     {
         Window boite = b.attend_fenetre(true);
         ASSERT_NE(boite, 0u);
@@ -123,7 +123,7 @@ struct PlateformeWine : Plateforme {
 
 PlateformeWine wine;
 
-class Wine : public Banc {
+class Wine : public Harness {
 public:
     static void SetUpTestSuite() { demarre_tout(wine, Bureau::aucun); }
     static void TearDownTestSuite() { arrete_tout(); }

@@ -35,7 +35,7 @@ struct PlateformeX11 : Plateforme {
     std::string arrete() override { return ""; }
     std::vector<std::string> commande(bool) override { return {FEU_EXE}; }
 
-    std::vector<std::string> env(const Banc &b, bool cale) override
+    std::vector<std::string> env(const Harness &b, bool cale) override
     {
         std::vector<std::string> e = {"DISPLAY=" + b.affichage, std::string("PATH=") + FEU_FAUX + ":" + getenv("PATH"),
                                       "FEU_XMESSAGE_JOURNAL=" + b.dossier + "/xmessage"};
@@ -47,13 +47,13 @@ struct PlateformeX11 : Plateforme {
     }
 
     std::string classe(bool) override { return BUREAU_CLASSE; }
-    void reprend(Banc &b) override { kill(b.demo, SIGUSR1); }
+    void reprend(Harness &b) override { kill(b.demo, SIGUSR1); }
     bool par_ctrl_c(int statut) override { return WIFSIGNALED(statut) && WTERMSIG(statut) == SIGINT; }
 
     // The stand-in for xmessage writes the text, then its end mark, and
     // returns at once: once the demo has ended (it is not reaped here),
     // the text must be there once, ending with a line break.
-    void repond_message(Banc &b, const std::string &message) override
+    void repond_message(Harness &b, const std::string &message) override
     {
         ASSERT_TRUE(jusqua(10s, [&] {
             siginfo_t info{};
@@ -69,7 +69,7 @@ struct PlateformeX11 : Plateforme {
 
 PlateformeX11 x11;
 
-class X11 : public Banc {
+class X11 : public Harness {
 public:
     static void SetUpTestSuite() { demarre_tout(x11, Bureau::aucun); }
     static void TearDownTestSuite() { arrete_tout(); }
