@@ -4,13 +4,9 @@
 //
 // Counters: x_simple is how many times faster than the plain sweep on the
 // same page; x_memcpy is the time over one memcpy of the page.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,8 +15,10 @@
 #include "effect/fondu.h"
 #include "effect/hasard.h"
 #include "effect/particules.h"
-#include "effect/simulation.h"
 #include "effet_allegro.h"
+
+#include "banc.h"
+#include "effect/pages.h"
 
 namespace {
 
@@ -38,45 +36,23 @@ BITMAP *nouvelle_page()
     return b;
 }
 
-std::vector<unsigned char> copie(BITMAP *b)
-{
-    std::vector<unsigned char> v(800 * 600);
-    for (int i = 0; i < 600; i++)
-        memcpy(&v[i * 800], b->line[i], 800);
-    return v;
-}
-
 void restaure(BITMAP *b, const std::vector<unsigned char> &v)
 {
     for (int i = 0; i < 600; i++)
         memcpy(b->line[i], &v[i * 800], 800);
 }
 
-// The real frames from a fixed seed, as the demo draws them.
-std::vector<unsigned char> simulation(int images, bool entree)
-{
-    BITMAP *b = demarre(20261215);
-    for (int f = 0; f < images; f++)
-        image(b, entree);
-    std::vector<unsigned char> v = copie(b);
-    destroy_bitmap(b);
-    return v;
-}
-
+// The pages of tests/effect/pages.h, which the browser's benchmark takes
+// too.
 void prepare_scenes()
 {
-    std::mt19937 g(1);
-    std::vector<unsigned char> hasard_pur(800 * 600);
-    for (unsigned char &o : hasard_pur)
-        o = g() & 255;
-    scenes = {
-        {"black", std::vector<unsigned char>(800 * 600, 0)},
-        {"random", hasard_pur},
-        {"sim60", simulation(60, false)},
-        {"sim300", simulation(300, false)},
-        {"sim1200", simulation(1200, false)},
-        {"enter100", simulation(100, true)},
-    };
+    for (int n = 0; n < NB_SCENES; n++) {
+        std::vector<unsigned char> v(800 * 600);
+        unsigned char *lignes[600];
+        lignes_de(v.data(), lignes);
+        scene(n, lignes);
+        scenes.push_back({nom_scene(n), v});
+    }
 }
 
 typedef void (*Passe)(BITMAP *);
@@ -100,12 +76,6 @@ double une_passe(Passe f, BITMAP *b, const Scene &s)
     f(b);
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double mediane_de(std::vector<double> t)
-{
-    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
-    return t[t.size() / 2];
 }
 
 // Median of many passes, kept per scene: the yardsticks of the ratios.
@@ -254,11 +224,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("particles/bouge_vecteurs", bench_particules)
         ->Unit(benchmark::kMicrosecond);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tableau(chemins, sizeof chemins / sizeof *chemins);
-    return 0;
+    int r = mesure(argc, argv);
+    if (r == 0)
+        tableau(chemins, sizeof chemins / sizeof *chemins);
+    return r;
 }

@@ -9,28 +9,20 @@
 // machine busy elsewhere), and a user sees those stalls too. So the loop
 // body is also run back to back, as the demo runs it, and fps_wall is
 // frames over wall time.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <allegro.h>
 
-#include "effect/fondu.h"
-#include "effect/simulation.h"
 #include "effet_allegro.h"
+
+#include "banc.h"
+#include "effect/pages.h"
 
 namespace {
 
 BITMAP *page;
-
-double mediane_de(std::vector<double> t)
-{
-    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
-    return t[t.size() / 2];
-}
 
 // The body of main's loop: the headless frame, then the copy to the window.
 void tour()
@@ -90,10 +82,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "no window: %s\n", allegro_error);
         return 1;
     }
+    // The palette, then a typical page: bench_fondu's after 300 frames of
+    // the burst, from which the frames go on.
     page = demarre(20261215);
-    // A typical page: the first 300 frames of the burst.
-    for (int f = 0; f < 300; f++)
-        tour();
+    scene(SCENE_SIM300, page->line);
+    blit(page, screen, 0, 0, 0, 0, 800, 600);
     printf("X screen: %d bits per pixel; fade: %s\n", desktop_color_depth(), nom_chemin(chemin_choisi()));
 
     benchmark::RegisterBenchmark("frame/loop_body_vs_blit_only", bench)
@@ -102,11 +95,6 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("frame/loop_body_back_to_back", suite)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mesure(argc, argv);
 }
 END_OF_MAIN()

@@ -1,51 +1,30 @@
 // The page's own module with what the browser benchmark needs beside it:
-// bench_fondu's pages, set into the page's bytes, and one pass of the fade
-// by any path. The script times the calls.
+// bench_fondu's pages (tests/effect/pages.h), set into the page's bytes,
+// and one pass of the fade by any path. The script times the calls.
 #include <cstring>
 #include <emscripten.h>
-#include <random>
 
 #include "effect/fondu.h"
-#include "effect/simulation.h"
+#include "effect/pages.h"
 
 extern "C" unsigned char *feu_page();
 
-static unsigned char scene[600][800];
-
-static void lignes_de(unsigned char *octets, unsigned char **lignes)
-{
-    for (int i = 0; i < 600; i++)
-        lignes[i] = octets + 800 * i;
-}
+static unsigned char modele[600][800];
 
 extern "C" {
 
-// bench_fondu's pages, in its order: black, random bytes, then the real
-// frames from its seed after 60, 300 and 1200 frames and with Enter held
-// for 100.
+// Scene n of pages.h, in bench_fondu's order.
 EMSCRIPTEN_KEEPALIVE void banc_scene(int n)
 {
-    memset(scene, 0, sizeof scene);
-    if (n == 1) {
-        std::mt19937 g(1);
-        for (auto &ligne : scene)
-            for (unsigned char &o : ligne)
-                o = g() & 255;
-    } else if (n >= 2) {
-        const int images[] = {60, 300, 1200, 100};
-        unsigned char *lignes[600];
-        lignes_de(&scene[0][0], lignes);
-        COULEUR couleurs[256];
-        demarre(20261215, lignes, couleurs);
-        for (int f = 0; f < images[n - 2]; f++)
-            image(lignes, n == 5);
-    }
+    unsigned char *lignes[600];
+    lignes_de(&modele[0][0], lignes);
+    scene(n, lignes);
 }
 
 // The scene into the page's bytes; not timed.
 EMSCRIPTEN_KEEPALIVE void banc_restaure()
 {
-    memcpy(feu_page(), scene, sizeof scene);
+    memcpy(feu_page(), modele, sizeof modele);
 }
 
 EMSCRIPTEN_KEEPALIVE void banc_efface(int chemin)

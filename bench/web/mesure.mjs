@@ -6,20 +6,18 @@
 // in a row). Prints tables ready for
 // docs/performance.md.
 //
-// Environment: FEU_BANC (the benchmark's .wasm files), FEU_BENCH_FONDU (the
-// native benchmark), FEU_NODE_MODULES (puppeteer-core), FEU_CHROMIUM.
+// Environment: FEU_BANC (the benchmark's page and .wasm files),
+// FEU_BENCH_FONDU (the native benchmark), FEU_NODE_MODULES (puppeteer-core),
+// FEU_CHROMIUM. The server and the browser are the browser tests' own.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 
+import { navigateur, serveur } from '../../tests/web/outils.mjs';
+
 const BANC = process.env.FEU_BANC;
 const NATIF = process.env.FEU_BENCH_FONDU;
-const CHROMIUM = process.env.FEU_CHROMIUM || '/usr/bin/chromium';
-const require = createRequire(path.join(process.env.FEU_NODE_MODULES, 'package.json'));
-const puppeteer = require('puppeteer-core');
 
 const SCENES = ['black', 'random', 'sim60', 'sim300', 'sim1200', 'enter100'];
 const PASSES = Number(process.env.FEU_PASSES || 301);
@@ -127,42 +125,21 @@ async function dans_la_page(scenes, passes) {
 
 async function main() {
     const n = natif();
-    const s = http.createServer((req, res) => {
-        const nom = path.basename(new URL(req.url, 'http://x').pathname);
-        const fichier = path.join(BANC, nom);
-        // Isolated, for performance.now's finer steps.
-        const entetes = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
-        if (nom === '' || nom === 'index.html') {
-            res.writeHead(200, { 'Content-Type': 'text/html', ...entetes });
-            res.end('<!DOCTYPE html><meta charset="utf-8"><link rel="icon" href="data:,"><title>banc</title><body></body>');
-        } else if (nom.endsWith('.wasm') && fs.existsSync(fichier)) {
-            res.writeHead(200, { 'Content-Type': 'application/wasm', ...entetes });
-            fs.createReadStream(fichier).pipe(res);
-        } else {
-            res.writeHead(404);
-            res.end();
-        }
-    });
-    await new Promise(r => s.listen(0, '127.0.0.1', r));
-    const profil = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-banc-'));
-    const b = await puppeteer.launch({
-        executablePath: CHROMIUM, headless: true, userDataDir: profil,
-        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    // Isolated, for performance.now's finer steps.
+    const s = await serveur(BANC, { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' });
+    const b = await navigateur();
     let r, version;
     try {
         version = await b.version();
         const p = await b.newPage();
-        await p.goto(`http://127.0.0.1:${s.address().port}/`);
+        await p.goto(s.url);
         if (!await p.evaluate(() => crossOriginIsolated))
             throw new Error('the page is not cross-origin isolated: timings would be coarse');
         p.setDefaultTimeout(0);
         r = await p.evaluate(dans_la_page, SCENES, PASSES);
     } finally {
         await b.close();
-        fs.rmSync(profil, { recursive: true, force: true });
-        s.close();
+        await s.ferme();
     }
     for (const [page, k] of Object.entries(r.empreintes))
         if (k !== 1)

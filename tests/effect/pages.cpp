@@ -156,26 +156,13 @@ const char *nom_scene(int scene)
 
 void scene(int scene, unsigned char **lignes)
 {
-    const unsigned graine = 20261215;
-    std::mt19937 g(1);
-    switch (scene) {
-    case SCENE_NOIRE:
-        remplit(PAGE_NOIRE, lignes, g);
-        break;
-    case SCENE_HASARD:
-        remplit(PAGE_HASARD, lignes, g);
-        break;
-    case SCENE_SIM60:
-        simulation(lignes, graine, 60, 0);
-        break;
-    case SCENE_SIM300:
-        simulation(lignes, graine, 300, 0);
-        break;
-    case SCENE_SIM1200:
-        simulation(lignes, graine, 1200, 0);
-        break;
-    case SCENE_ENTREE100:
-        simulation(lignes, graine, 100, 100);
-        break;
+    const int images[NB_SCENES] = {0, 0, 60, 300, 1200, 100};
+    if (scene < 0 || scene >= NB_SCENES)
+        return;
+    if (images[scene] == 0) {
+        std::mt19937 g(1);
+        remplit(scene == SCENE_NOIRE ? PAGE_NOIRE : PAGE_HASARD, lignes, g);
+    } else {
+        simulation(lignes, 20261215, images[scene], scene == SCENE_ENTREE100 ? images[scene] : 0);
     }
 }
