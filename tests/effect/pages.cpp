@@ -1,7 +1,7 @@
 #include "pages.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "effect/simulation.h"
 
@@ -30,19 +30,24 @@ void disque(unsigned char **p, int ci, int cj, int rayon, int chaleur)
                 p[i][j] = chaleur;
 }
 
-// The frames take a while, longest under qemu: each is made once.
+// The frames take a while, longest under qemu: each is made once. Plain
+// malloc, which the page's module has without importing anything.
 void simulation_gardee(int page, unsigned char **p, unsigned graine, int images, int entree)
 {
-    static std::vector<unsigned char> gardees[NB_PAGES];
-    std::vector<unsigned char> &v = gardees[page];
-    if (v.empty()) {
-        v.resize(800 * 600);
+    static unsigned char *gardees[NB_PAGES];
+    unsigned char *&v = gardees[page];
+    if (!v) {
+        v = static_cast<unsigned char *>(malloc(800 * 600));
+        if (!v) {
+            simulation(p, graine, images, entree);
+            return;
+        }
         unsigned char *l[600];
-        lignes_de(v.data(), l);
+        lignes_de(v, l);
         simulation(l, graine, images, entree);
     }
     for (int i = 0; i < 600; i++)
-        memcpy(p[i], &v[800 * i], 800);
+        memcpy(p[i], v + 800 * i, 800);
 }
 
 }  // namespace
