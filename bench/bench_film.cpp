@@ -7,13 +7,13 @@
 // run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "banc.h"
 #include "effect/simulation.h"
 #include "film/gif.h"
 
@@ -21,12 +21,6 @@ namespace {
 
 const int IMAGES = 300;
 double seule = 0;  // the median without encoding, once measured
-
-double mediane(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // echelle 0: no encoding at all.
 void bench_rendu(benchmark::State &state, int echelle)
@@ -57,7 +51,7 @@ void bench_rendu(benchmark::State &state, int echelle)
         temps.push_back(s);
     }
     close(nul);
-    double m = mediane(temps);
+    double m = mediane_de(temps);
     state.counters["fps"] = IMAGES / m;
     if (!echelle)
         seule = m;
@@ -72,10 +66,5 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("film/simulation_only", bench_rendu, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("film/encoded_scale1", bench_rendu, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("film/encoded_scale2", bench_rendu, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mesure(argc, argv);
 }
