@@ -124,4 +124,45 @@ TEST_F(Durci, FortifiedSources)
     EXPECT_GE(sources, 5);
 }
 
+// The libraries an executable names for the loader: the DT_NEEDED entries.
+std::vector<std::string> besoins(const char *chemin)
+{
+    Elf e{lit(chemin)};
+    std::vector<std::string> noms;
+    if (e.o.size() <= sizeof(Elf64_Ehdr) || memcmp(e.o.data(), ELFMAG, SELFMAG) != 0)
+        return noms;
+    std::string d = e.contenu(".dynamic"), chaines = e.contenu(".dynstr");
+    for (size_t i = 0; i + sizeof(Elf64_Dyn) <= d.size(); i += sizeof(Elf64_Dyn)) {
+        Elf64_Dyn x;
+        memcpy(&x, d.data() + i, sizeof x);
+        if (x.d_tag == DT_NEEDED && x.d_un.d_val < chaines.size())
+            noms.push_back(chaines.c_str() + x.d_un.d_val);
+    }
+    return noms;
+}
+
+// feu-film runs on the effect alone: a change that links it to Allegro again
+// would go unseen, since the library is there on every build machine.
+TEST(Liens, EachProgramNeedsOnlyItsOwnLibraries)
+{
+    struct {
+        const char *programme, *bibliotheque;
+        bool lie;
+    } cas[] = {
+        {FEU_EXE, "liballeg.so", true},
+        {FEU_EXE, "libX11.so", true},
+        {FEU_FILM, "liballeg.so", false},
+        {FEU_FILM, "libX11.so", false},
+        {FEU_FILM, "libgif.so", true},
+    };
+    for (const auto &c : cas) {
+        std::vector<std::string> noms = besoins(c.programme);
+        ASSERT_FALSE(noms.empty()) << c.programme << " names no library: not a dynamic executable";
+        bool trouve = false;
+        for (const std::string &n : noms)
+            trouve |= n.rfind(c.bibliotheque, 0) == 0;
+        EXPECT_EQ(trouve, c.lie) << c.programme << (c.lie ? " does not link " : " links ") << c.bibliotheque;
+    }
+}
+
 }  // namespace
