@@ -60,6 +60,8 @@ test('right parameters in any form run', async () => {
     const bons = [
         ['seed=1&seed=1765000000&frames=30&enter=', 1765000000, 30, ''],
         ['frames=040&seed=0012&enter=005-010', 12, 40, '5-10'],
+        ['seed=30&frames=30&enter=30', 30, 30, '30'],
+        ['seed=31&frames=30&enter=3,25-30', 31, 30, '3,25-30'],
     ];
     for (const [recherche, graine, frames, enter] of bons) {
         const p = await o.onglet(m.b);

@@ -73,8 +73,8 @@ export function banc() {
 }
 
 // Chromium, headless, with no network of its own and a fresh profile in a
-// folder that goes with it.
-export async function navigateur() {
+// folder that goes with it; plus, if given, switches of the caller's.
+export async function navigateur(plus = []) {
     const require = createRequire(path.join(MODULES, 'package.json'));
     const puppeteer = require('puppeteer-core');
     const profil = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-chromium-'));
@@ -84,7 +84,7 @@ export async function navigateur() {
         userDataDir: profil,
         defaultViewport: { width: 1000, height: 760 },
         args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+            '--disable-background-networking', '--disable-component-update', '--disable-sync', ...plus],
     });
     const close = b.close.bind(b);
     b.close = async () => {

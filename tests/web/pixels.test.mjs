@@ -1,7 +1,10 @@
 // The canvas after a run asked for in the address, held to the native
 // headless run pixel for pixel: seeds, frame counts, Enter frames, speeds,
-// and the build without 128-bit vectors.
+// and the build without 128-bit vectors. Also the modules' sizes, and the
+// canvas's in the window.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import * as o from './outils.mjs';
@@ -21,16 +24,20 @@ const cas = [
 ];
 
 // sans_simd: the browser is made to say it has no 128-bit vectors.
-async function joue(c, sans_simd = false) {
-    const p = await o.onglet(m.b);
+// b: another browser than the file's. modules: the .wasm files the page
+// asked the server for.
+async function joue(c, sans_simd = false, b = m.b) {
+    const p = await o.onglet(b);
     if (sans_simd)
         await p.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
     const q = new URLSearchParams({ seed: c.seed, frames: c.frames, speed: c.speed });
     if (c.enter)
         q.set('enter', c.enter);
+    const avant = m.s.demandes.length;
     await p.goto(`${m.s.url}?${q}`);
     await o.jusqua(p, c.frames);
     const r = {
+        modules: m.s.demandes.slice(avant).filter(d => d.endsWith('.wasm')),
         images: await o.images(p),
         build: await o.attr(p, 'data-build'),
         enter: await o.attr(p, 'data-enter'),
@@ -49,6 +56,7 @@ for (const c of cas) {
     test(`seed ${c.seed}, ${c.frames} frames, enter '${c.enter}', speed ${c.speed}`, async () => {
         const r = await joue(c);
         assert.equal(r.build, 'simd128');
+        assert.deepEqual(r.modules, ['/feu-simd128.wasm']);
         assert.equal(r.images, c.frames);
         assert.equal(r.apres, c.frames);
         assert.equal(r.enter, c.enter || null);
@@ -63,9 +71,85 @@ test('a browser without 128-bit vectors gets the other build, and the same pixel
     for (const c of [cas[2], cas[4]]) {
         const r = await joue(c, true);
         assert.equal(r.build, 'plain');
+        assert.deepEqual(r.modules, ['/feu.wasm']);
         assert.equal(r.images, c.frames);
         assert.ok(r.ecarts.allumes > 50);
         assert.equal(r.ecarts.differents, 0, r.ecarts.premier);
         assert.deepEqual(r.erreurs, []);
     }
+});
+
+// V8 gives WebAssembly its 128-bit vectors only on a processor with SSE4.1:
+// told there is none, this Chromium is one of the browsers without them.
+test('a Chromium that cannot compile 128-bit vectors loads the other build alone, and the same pixels', async () => {
+    const b = await o.navigateur(['--js-flags=--no-enable-sse4-1']);
+    try {
+        const p = await o.onglet(b);
+        const octets = [...fs.readFileSync(path.join(process.env.FEU_WEB, 'feu-simd128.wasm'))];
+        assert.equal(await p.evaluate(o => WebAssembly.validate(new Uint8Array(o)), octets), false,
+            'this Chromium compiles the build with 128-bit vectors all the same');
+        await p.close();
+        const r = await joue(cas[6], false, b);
+        assert.deepEqual(r.modules, ['/feu.wasm']);
+        assert.equal(r.build, 'plain');
+        assert.equal(r.ligne, `${cas[6].frames} frames, as asked. Reload the page to run them again.`);
+        assert.equal(r.images, cas[6].frames);
+        assert.ok(r.ecarts.allumes > 50);
+        assert.equal(r.ecarts.differents, 0, r.ecarts.premier);
+        assert.deepEqual(r.erreurs, []);
+    } finally {
+        await b.close();
+    }
+});
+
+// A Debug build is some times bigger (about 87 KB and 145 KB against 15 KB
+// and 48 KB) and draws the same pixels: only its size tells.
+const TAILLES_MAX = { 'feu-simd128.wasm': 32 * 1024, 'feu.wasm': 72 * 1024 };
+
+test('the built modules are no bigger than a release build', () => {
+    const trop = [];
+    for (const [f, max] of Object.entries(TAILLES_MAX)) {
+        const n = fs.statSync(path.join(process.env.FEU_WEB, f)).size;
+        if (n > max)
+            trop.push(`${f}: ${n} bytes, ${n - max} over its limit of ${max}`);
+    }
+    assert.deepEqual(trop, []);
+});
+
+// Each page pixel a whole number of screen pixels, the most that fit with
+// the line below; shrunk to fit where not even one does. The window
+// changes under the page, which follows. largeur: the canvas's width in
+// CSS pixels, by that rule.
+const fenetres = [
+    { width: 1000, height: 760, ratio: 1, largeur: 800 },     // the tests' own: 1.19 fit, so 1
+    { width: 1700, height: 1300, ratio: 1, largeur: 1600 },   // 2.09 fit
+    { width: 640, height: 480, ratio: 1, largeur: 576 },      // 0.72
+    { width: 1000, height: 760, ratio: 2, largeur: 800 },     // 2.37 screen pixels, so 2
+    { width: 900, height: 700, ratio: 1.5, largeur: 800 / 1.5 },  // 1.63, so 1
+];
+
+test('the canvas fits in the window, at a whole number of screen pixels each', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`${m.s.url}?seed=3&frames=1`);
+    await o.jusqua(p, 1);
+    for (const f of fenetres) {
+        const nom = `${f.width}x${f.height} at ${f.ratio}`;
+        await p.setViewport({ width: f.width, height: f.height, deviceScaleFactor: f.ratio });
+        await p.waitForFunction(l => Math.abs(document.getElementById('feu').getBoundingClientRect().width - l) < 0.01,
+            { timeout: 10000, polling: 50 }, f.largeur).catch(() => {});
+        const r = await p.evaluate(() => {
+            const t = document.getElementById('feu').getBoundingClientRect();
+            const l = document.getElementById('ligne').getBoundingClientRect();
+            return { t: t.toJSON(), l: l.toJSON(), w: window.innerWidth, h: window.innerHeight, ratio: window.devicePixelRatio };
+        });
+        assert.equal(r.ratio, f.ratio, nom);
+        const boite = `canvas at ${r.t.left},${r.t.top} to ${r.t.right},${r.t.bottom}`;
+        assert.ok(r.t.left >= 0 && r.t.top >= 0 && r.t.right <= r.w && r.t.bottom <= r.h,
+            `${nom}: ${boite}, outside the window of ${r.w}x${r.h}`);
+        assert.ok(r.l.bottom <= r.h, `${nom}: the line below ends at ${r.l.bottom}, past the window's ${r.h}`);
+        assert.ok(Math.abs(r.t.width - f.largeur) < 0.01 && Math.abs(r.t.height - f.largeur * 3 / 4) < 0.01,
+            `${nom}: ${boite}, not ${f.largeur} wide and ${f.largeur * 3 / 4} high`);
+    }
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
 });
