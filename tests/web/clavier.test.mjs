@@ -123,7 +123,7 @@ for (const c of echaps) {
             Number(document.getElementById('feu').dataset.frame) >= k, { timeout: 60000 }, vu + 30);
         const n = await o.images(p);
         assert.match(await o.ligne(p), /^Stopped/,
-            `frame ${n}, Escape down${c.tenue ? ' and held' : ''} since frame ${vu}`);
+            `still running at frame ${n}, Escape down${c.tenue ? ' and held' : ''} since frame ${vu}`);
         if (c.tenue)
             await p.keyboard.up('Escape');
         await attends(300);

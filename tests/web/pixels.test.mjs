@@ -136,7 +136,7 @@ test('the canvas fits in the window, at a whole number of screen pixels each', a
         const nom = `${f.width}x${f.height} at ${f.ratio}`;
         await p.setViewport({ width: f.width, height: f.height, deviceScaleFactor: f.ratio });
         await p.waitForFunction(l => Math.abs(document.getElementById('feu').getBoundingClientRect().width - l) < 0.01,
-            { timeout: 10000, polling: 50 }, f.largeur).catch(() => {});
+            { timeout: 10000, polling: 50 }, f.largeur).catch(() => {});  // what it came to is told below
         const r = await p.evaluate(() => {
             const t = document.getElementById('feu').getBoundingClientRect();
             const l = document.getElementById('ligne').getBoundingClientRect();
