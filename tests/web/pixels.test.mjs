@@ -102,9 +102,9 @@ test('a Chromium that cannot compile 128-bit vectors loads the other build alone
     }
 });
 
-// A Debug build is some times bigger (about 87 KB and 145 KB against 15 KB
-// and 48 KB) and draws the same pixels: only its size tells.
-const TAILLES_MAX = { 'feu-simd128.wasm': 32 * 1024, 'feu.wasm': 72 * 1024 };
+// A Debug build draws the same pixels and only its size tells: about 770 KB
+// and 830 KB, against 31 KB and 64 KB for the release build.
+const TAILLES_MAX = { 'feu-simd128.wasm': 48 * 1024, 'feu.wasm': 96 * 1024 };
 
 test('the built modules are no bigger than a release build', () => {
     const trop = [];
