@@ -16,8 +16,12 @@
  *                       the program has its page, before the first frame
  *   FEU_CALE_COMPTE=F   keep the number of frames shown so far in F
  *   FEU_CALE_EMPREINTE=1  log a fingerprint of every page blitted
+ *   FEU_CALE_PAUSE=F    on Windows, while stopped: once the file F appears
+ *                       (it is then removed), Ctrl-Break, as the system
+ *                       brings it
  *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F,
- *                       the close requests as they reach the program
+ *                       its shutdown of the library ("allegro_exit"), the
+ *                       close requests as they reach the program
  *                       ("fermeture"), and at exit the number of frames shown
  * Under Wine files are named the Windows way (Z: is the Linux root).
  */
@@ -61,7 +65,8 @@ static void bilan(void);
 
 /* The per-platform part: CALE(f) is the hook for f, VRAI(type, f) the
  * library's own f, attend_reprise() waits to be let go, du_programme()
- * says whether the caller of the hook is the program itself. */
+ * and appel_du_programme() say whether the caller of the hook is the
+ * program itself. */
 #ifdef _WIN32
 #include <winalleg.h>
 
@@ -74,6 +79,7 @@ void __real_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int d
                  int width, int height);
 BITMAP *__real_create_bitmap(int width, int height);
 int __real_set_close_button_callback(void (*proc)(void));
+void __real_allegro_exit(void);
 
 /* time() is inline in mingw's headers and calls _time64 from msvcrt.dll,
  * through the import pointer: that pointer is what gets wrapped. */
@@ -91,17 +97,47 @@ static __time64_t temps(__time64_t *t)
 
 __time64_t (*__wrap___imp__time64)(__time64_t *) = temps;
 
+/* The system brings a console's Ctrl-C or Ctrl-Break to a program on a
+ * thread of its own, running the console's routine, which calls the
+ * handlers in turn, the system's own last. Wine does so for Ctrl-C on
+ * SIGINT, but has no way to send Ctrl-Break from outside. */
+static void ctrl_break(void)
+{
+    FARPROC routine = GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine");
+    if (!routine) {
+        journal("ctrl-break: no CtrlRoutine");
+        return;
+    }
+    /* Logged first: the system's handling may end the process at once. */
+    journal("ctrl-break");
+    HANDLE fil = CreateThread(NULL, 0, (LPTHREAD_START_ROUTINE)(void (*)(void))routine,
+                              (void *)(uintptr_t)CTRL_BREAK_EVENT, 0, NULL);
+    if (fil)
+        CloseHandle(fil);
+    else
+        journal("ctrl-break: no thread");
+}
+
 static void attend_reprise(void)
 {
     const char *reprise = getenv("FEU_CALE_REPRISE");
-    while (!reprise || GetFileAttributesA(reprise) == INVALID_FILE_ATTRIBUTES)
+    const char *pause = getenv("FEU_CALE_PAUSE");
+    while (!reprise || GetFileAttributesA(reprise) == INVALID_FILE_ATTRIBUTES) {
+        if (pause && GetFileAttributesA(pause) != INVALID_FILE_ATTRIBUTES) {
+            DeleteFileA(pause);
+            ctrl_break();
+        }
         Sleep(5);
+    }
     DeleteFileA(reprise);
 }
 
 /* --wrap reaches the library's own calls too: the program's page is the
  * only one of the screen's size. */
 #define du_programme(largeur, hauteur) ((largeur) == 800 && (hauteur) == 600)
+/* Nothing in the library itself calls allegro_exit but from its own file,
+ * which --wrap does not reach. */
+#define appel_du_programme() 1
 
 __attribute__((constructor)) static void prepare(void)
 {
@@ -186,6 +222,7 @@ static int dans_programme(const void *adresse)
 }
 
 #define du_programme(largeur, hauteur) dans_programme(__builtin_return_address(0))
+#define appel_du_programme() dans_programme(__builtin_return_address(0))
 
 void set_palette(AL_CONST PALETTE p)
 {
@@ -287,6 +324,15 @@ int CALE(set_close_button_callback)(void (*proc)(void))
 {
     fermeture = proc;
     return VRAI(int (*)(void (*)(void)), set_close_button_callback)(proc ? ferme : NULL);
+}
+
+/* The library's own exit routine, which it also runs at exit: only the
+ * program's own call is logged. */
+void CALE(allegro_exit)(void)
+{
+    if (appel_du_programme())
+        journal("allegro_exit");
+    VRAI(void (*)(void), allegro_exit)();
 }
 
 /* Rewrites F with the count now and then: cheap enough for every frame. */

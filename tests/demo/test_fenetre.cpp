@@ -176,9 +176,9 @@ TEST_P(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
 
 // Ctrl-C (SIGINT; under Wine the console's Ctrl-C) while the demo is
 // stopped inside the blit of frame 5: that frame is finished and shown,
-// none after it; the library is shut down, its words said, and the demo
-// ends as Ctrl-C ends a program there. Then at any moment of a frame,
-// running flat out.
+// none after it; the library is shut down by the demo itself, its words
+// said, and the demo ends as Ctrl-C ends a program there. Then at any
+// moment of a frame, running flat out.
 TEST_P(Fenetre, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
 {
     const Plateforme &p = *GetParam();
@@ -194,9 +194,16 @@ TEST_P(Fenetre, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
     EXPECT_EQ(fichier("sortie"), mots);
     std::string journal = fichier("journal");
     BITMAP *page = simule(5);
-    EXPECT_NE(journal.find(ligne_image(5, page)), std::string::npos) << journal;
+    size_t image = journal.find(ligne_image(5, page));
+    EXPECT_NE(image, std::string::npos) << journal;
     destroy_bitmap(page);
     EXPECT_EQ(journal.find("image 6 "), std::string::npos) << journal;
+    // Not left to the process's end, which would stop the library's
+    // threads wherever they are.
+    size_t arret = journal.find("allegro_exit\n");
+    EXPECT_NE(arret, std::string::npos) << "the library was not shut down:\n" << journal;
+    if (image != std::string::npos && arret != std::string::npos)
+        EXPECT_GT(arret, image) << journal;
 
     std::mt19937 hasard_des_tests(5);
     for (int essai = 0; essai < 5; essai++) {
@@ -214,7 +221,7 @@ TEST_P(Fenetre, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
 }
 
 // Until the frames begin, Ctrl-C ends the demo at once, the system's way:
-// no frame, no words.
+// no frame, no words, no shutdown of the library by the demo.
 TEST_P(Fenetre, CtrlCBeforeTheFirstFrameEndsItAtOnce)
 {
     demarre_demo({TEMPS, "FEU_CALE_FIGE=0"}, true);
@@ -225,6 +232,7 @@ TEST_P(Fenetre, CtrlCBeforeTheFirstFrameEndsItAtOnce)
     EXPECT_TRUE(statut != -1 && plateforme->par_ctrl_c(statut)) << "wait status " << statut;
     EXPECT_EQ(fichier("sortie"), "");
     EXPECT_EQ(fichier("journal").find("blit screen"), std::string::npos) << fichier("journal");
+    EXPECT_EQ(fichier("journal").find("allegro_exit"), std::string::npos) << fichier("journal");
 }
 
 // With no X display at all the library cannot start; the message then goes
