@@ -255,31 +255,37 @@ TEST_F(WineBureau, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
     reprend();
     EXPECT_EQ(fin_demo(10s), CTRL_C);
     EXPECT_EQ(fichier("sortie"), "Shutting down Allegro due to signal #2\r\n");
-    EXPECT_NE(fichier("journal").find("allegro_exit\n"), std::string::npos) << fichier("journal");
+    EXPECT_NE(fichier("journal").find("allegro_exit\n"), std::string::npos)
+        << "the library was not shut down:\n" << fichier("journal");
 }
 
 // Ctrl-Break is left to the system, unlike Ctrl-C: brought while the demo
-// is stopped inside the blit of frame 5, the system's own handling ends it
-// there and then, with the status it gives (Wine's exits with 0, where
-// Windows' gives Ctrl-C's); the frame is not finished, the library not
-// shut down by the demo, nothing said.
+// is stopped before its first frame, or inside the blit of frame 5, the
+// system's own handling ends it there and then, with the status it gives
+// (Wine's exits with 0, where Windows' gives Ctrl-C's); no frame is
+// finished, the library is not shut down by the demo, nothing is said.
 TEST_F(Wine, CtrlBreakIsLeftToTheSystem)
 {
-    demarre_demo({TEMPS, "FEU_CALE_FIGE=5", "FEU_CALE_EMPREINTE=1"}, true);
-    ASSERT_NE(attend_fenetre(), 0u);
-    ASSERT_TRUE(attend_ligne("fige 5"));
-    std::ofstream(dossier + "/pause").put('\n');
-    ASSERT_TRUE(attend_ligne("ctrl-break")) << fichier("journal");
-    int statut = statut_demo(10s);
-    EXPECT_NE(statut, -1) << "still running, stopped inside frame 5, 10 s after Ctrl-Break";
-    if (statut == -1) {
-        // Whatever the demo does once let go.
-        reprend();
-        statut = statut_demo(10s);
+    for (int image : {0, 5}) {
+        SCOPED_TRACE("stopped at frame " + std::to_string(image));
+        std::string fige = "fige " + std::to_string(image);
+        demarre_demo({TEMPS, "FEU_CALE_FIGE=" + std::to_string(image), "FEU_CALE_EMPREINTE=1"}, true);
+        ASSERT_NE(attend_fenetre(), 0u);
+        ASSERT_TRUE(attend_ligne(fige));
+        std::ofstream(dossier + "/pause").put('\n');
+        ASSERT_TRUE(attend_ligne("ctrl-break")) << fichier("journal");
+        int statut = statut_demo(10s);
+        EXPECT_NE(statut, -1) << "still running, stopped at frame " << image << ", 10 s after Ctrl-Break";
+        if (statut == -1) {
+            // Whatever the demo does once let go.
+            reprend();
+            statut = statut_demo(10s);
+        }
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
+        EXPECT_EQ(fichier("sortie"), "");
+        std::string journal = fichier("journal");
+        EXPECT_EQ(journal.find("allegro_exit"), std::string::npos) << journal;
+        EXPECT_EQ(journal.find("image " + std::to_string(image + 1) + " "), std::string::npos) << journal;
+        recommence();
     }
-    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
-    EXPECT_EQ(fichier("sortie"), "");
-    std::string journal = fichier("journal");
-    EXPECT_EQ(journal.find("allegro_exit"), std::string::npos) << journal;
-    EXPECT_EQ(journal.find("image 6 "), std::string::npos) << journal;
 }
