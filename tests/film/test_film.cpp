@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gif_lib.h>
+#include <iomanip>
 #include <pty.h>
+#include <regex>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -98,6 +100,7 @@ TEST(Film, FramesAreTheHeadlessPagesThroughThePalette)
         {7, 12, "4", {4}, 2, 2, 50},
         {9, 10, "", {}, 10, 1, 50},           // one frame: the last page
         {4294967295u, 6, "2", {2}, 1, 1, 50},  // the largest seed
+        {5, 8, "0000000005", {5}, 1, 1, 50},   // ten digits, the zeros in front not counted
     };
     for (const Rendu &c : cas) {
         SCOPED_TRACE("seed " + std::to_string(c.graine) + ", enter '" + c.entree + "', every " +
@@ -296,19 +299,30 @@ TEST(Film, InterruptedRenderLeavesNoFileAndTheOldOneUntouched)
     }
 }
 
+// When each read ended: what had been read by then, and the seconds since
+// the reading began.
+using Arrivees = std::vector<std::pair<size_t, double>>;
+
 // Reads fd while p runs, and to its end once p has ended (once esclave, the
 // test's own hold on a terminal, is let go). p's wait status, or -1 if it
 // was still running after delai.
-int recueille(pid_t p, int fd, std::string *lu, int esclave = -1, std::chrono::milliseconds delai = 60s)
+int recueille(pid_t p, int fd, std::string *lu, int esclave = -1, std::chrono::milliseconds delai = 60s,
+              Arrivees *quand = nullptr)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    auto fin = std::chrono::steady_clock::now() + delai;
+    auto debut = std::chrono::steady_clock::now(), fin = debut + delai;
     char tampon[65536];
     int statut = 0;
+    auto note = [&](ssize_t n) {
+        lu->append(tampon, n);
+        std::chrono::duration<double> depuis = std::chrono::steady_clock::now() - debut;
+        if (quand)
+            quand->push_back({lu->size(), depuis.count()});
+    };
     for (;;) {
         ssize_t n = read(fd, tampon, sizeof tampon);
         if (n > 0) {
-            lu->append(tampon, n);
+            note(n);
             continue;
         }
         if (waitpid(p, &statut, WNOHANG) == p)
@@ -324,7 +338,7 @@ int recueille(pid_t p, int fd, std::string *lu, int esclave = -1, std::chrono::m
     ssize_t n;
     while ((n = read(fd, tampon, sizeof tampon)) > 0 || (n < 0 && errno == EINTR))
         if (n > 0)
-            lu->append(tampon, n);
+            note(n);
     return statut;
 }
 
@@ -337,7 +351,8 @@ struct Chose {
     Genre genre;
     std::string nom;
     std::string vers = "";  // a link's target; '@' stands for the folder
-    unsigned mode = 0;      // a file's mode; a node's minor under major 1
+    unsigned mode = 0;      // a file's mode; a node's minor under major 1; the bytes a
+                            // descriptor's file holds before the run
 };
 
 struct Cible {
@@ -350,6 +365,15 @@ struct Cible {
     unsigned mode;       // that file's mode
     const char *mot;     // the reason it cannot write, or ""
 };
+
+// A file in vrai/ at the end of n links, l1 to l2 and so on.
+std::vector<Chose> chaine(int n)
+{
+    std::vector<Chose> c = {{DOSSIER, "vrai"}, {FICHIER, "vrai/f.gif", "", 0640}};
+    for (int i = 1; i <= n; i++)
+        c.push_back({LIEN, "l" + std::to_string(i), i < n ? "l" + std::to_string(i + 1) : "vrai/f.gif"});
+    return c;
+}
 
 // Lets the test make device nodes of its own: as root, on a file system
 // that does not forbid them.
@@ -400,6 +424,11 @@ TEST(Film, WritesToWhatTheOutputNames)
         {"a link to a terminal, read by the test", {{TERMINAL, "tty"}}, "tty", 022, 0, "", 0, ""},
         {"a link to a deleted file's descriptor, as /dev/stdout can be", {{DESCRIPTEUR, "fd"}}, "fd", 022, 0, "",
          0, ""},
+        {"a link to a deleted file's descriptor, the file longer than the GIF", {{DESCRIPTEUR, "fd", "", 1 << 16}},
+         "fd", 022, 0, "", 0, ""},
+        {"a chain of 20 links", chaine(20), "l1", 022, 0, "vrai/f.gif", 0640, ""},
+        {"a chain of 40 links, the kernel's own limit", chaine(40), "l1", 022, 0, "vrai/f.gif", 0640, ""},
+        {"a chain of 41 links", chaine(41), "l1", 022, 1, "", 0, "Too many levels of symbolic links"},
         {"a character device made here, as /dev/null is", {{NOEUD, "nul", "", 3}}, "nul", 022, 0, "", 0, ""},
         {"a character device made here, as /dev/full is", {{NOEUD, "plein", "", 7}}, "plein", 022, 1, "", 0,
          "No space left on device"},
@@ -465,6 +494,11 @@ TEST(Film, WritesToWhatTheOutputNames)
                     lecture = open(efface.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);  // inherited
                     ASSERT_GE(lecture, 0);
                     unlink(efface.c_str());
+                    if (k.mode) {
+                        // Its old tail would outlast a GIF written over it.
+                        ASSERT_GT(k.mode, reference.size());
+                        ASSERT_EQ(write(lecture, std::string(k.mode, 'x').data(), k.mode), (ssize_t)k.mode);
+                    }
                     k.vers = "/proc/self/fd/" + std::to_string(lecture);
                     fs::create_symlink(k.vers, chemin);
                     break;
@@ -544,7 +578,7 @@ TEST(Film, WritesToWhatTheOutputNames)
 
 // Runs feu-film on a terminal of its own, colonnes wide (0: a size never
 // set, as under script); what the terminal showed, and the wait status.
-int sur_terminal(std::vector<std::string> args, int colonnes, std::string *vu)
+int sur_terminal(std::vector<std::string> args, int colonnes, std::string *vu, Arrivees *quand = nullptr)
 {
     args.insert(args.begin(), FEU_FILM);
     std::vector<char *> argv;
@@ -563,7 +597,7 @@ int sur_terminal(std::vector<std::string> args, int colonnes, std::string *vu)
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int statut = recueille(p, maitre, vu);
+    int statut = recueille(p, maitre, vu, -1, 60s, quand);
     close(maitre);
     return statut;
 }
@@ -588,6 +622,7 @@ TEST(Film, OnATerminal)
         {{"--frames", "400"}, 0, 0, "[" + sans + "] 1/400 frames", "[" + plein + "] 400/400 frames, done in "},
         {{"--frames", "400"}, 40, 0, "[" + std::string(24, ' ') + "] 1/400 frames", "400/400 frames, done in "},
         {{"--frames", "400"}, 20, 0, "1/400 frames", "400/400 frames, done in "},
+        {{"--frames", "400"}, 12, 0, "1/400 frame", "400/400 frames, done in "},  // the count alone is as wide
         {{"--frames", "400"}, 8, 0, "1/400 f", "400/400 frames, done in "},
         {{"--frames", "3", "-o", "-"}, 80, 2,
          "feu-film: standard output is a terminal: a GIF there would only garble it (see feu-film --help)\r\n", ""},
@@ -623,6 +658,70 @@ TEST(Film, OnATerminal)
         for (size_t i = 0; i + 1 < lignes.size(); i++)
             EXPECT_LT(lignes[i].size(), largeur) << "'" << lignes[i] << "'";
         EXPECT_EQ(lit_fichier(d / "f.gif").substr(0, 6), "GIF89a");
+    }
+}
+
+// Thirty columns: the bar and the count at first, then, once there is a
+// time left to show, the count and the time without the bar, a shorter
+// line, which must still cover the one before it, or its tail stays on
+// screen ("9 s leftt"). The time left is a guess from the pace so far; with
+// Enter down all along each frame costs about the same, so at each redraw
+// the time taken plus the time left comes to about what the whole run took.
+// About: on a shared machine the rest of the run may go faster or slower as
+// other work starts or stops. So within a factor of 2 of the whole, give or
+// take a second (whole seconds shown, and when this test reads the line).
+// A guess off by the fraction done, as one from the total instead of the
+// frames done would be, is a tenth of the truth at 10 % done, and falls
+// below half the whole from its first redraws, at 0.5 s, once the run takes
+// 8 s or more: the frames are raised until it does.
+TEST(Film, TimeLeftAddsUpAndEachRedrawCoversTheLast)
+{
+    const std::regex gauche("^(\\d+)/(\\d+) frames, (\\d+) s left *$");
+    int images = 1000;
+    for (int essai = 1;; essai++) {
+        SCOPED_TRACE(std::to_string(images) + " frames");
+        Dossier d;
+        std::string vu;
+        Arrivees quand;
+        std::string tout = "1-" + std::to_string(images);
+        int statut = sur_terminal({"--frames", std::to_string(images), "--enter", tout, "-o", d / "f.gif"}, 30, &vu,
+                                  &quand);
+        ASSERT_TRUE(statut != -1 && WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
+        ASSERT_EQ(vu.rfind("\r\n"), vu.size() - 2) << vu;
+        // Each line, and when it came.
+        std::vector<std::string> lignes;
+        std::vector<double> arrivees;
+        for (size_t i = vu.find('\r'); i < vu.size() - 2; i = vu.find('\r', i + 1)) {
+            lignes.push_back(vu.substr(i + 1, vu.find('\r', i + 1) - i - 1));
+            arrivees.push_back(std::lower_bound(quand.begin(), quand.end(), std::make_pair(i + 1, 0.0))->second);
+        }
+        ASSERT_GE(lignes.size(), 2u) << vu;
+        EXPECT_EQ(lignes[0], "[" + std::string(13, ' ') + "] 1/" + std::to_string(images) + " frames");
+        for (size_t i = 1; i < lignes.size(); i++)
+            EXPECT_GE(lignes[i].size(), lignes[i - 1].size())
+                << "'" << lignes[i] << "' drawn over '" << lignes[i - 1] << "'";
+
+        double total = arrivees.back() - arrivees[0];
+        if (total < 8 && images < 10000 && essai < 3) {
+            images = std::min(10000, (int)(images * 10 / std::max(total, 0.5)));
+            continue;
+        }
+        int tot = 0;  // guesses while a quarter of the frames or less were done
+        for (size_t i = 1; i + 1 < lignes.size(); i++) {
+            std::smatch m;
+            if (!std::regex_match(lignes[i], m, gauche))
+                continue;
+            double pris = arrivees[i] - arrivees[0];
+            int faites = std::stoi(m[1]), reste = std::stoi(m[3]);
+            ASSERT_EQ(std::stoi(m[2]), images);
+            tot += faites * 4 <= images;
+            std::ostringstream quoi;
+            quoi << std::fixed << std::setprecision(2) << "'" << lignes[i] << "' after " << pris << " s of " << total;
+            EXPECT_GE(pris + reste, total / 2 - 1) << quoi.str();
+            EXPECT_LE(pris + reste, total * 2 + 1) << quoi.str();
+        }
+        EXPECT_GT(tot, 0) << "no time left shown while a quarter or less was done, in " << total << " s";
+        break;
     }
 }
 
