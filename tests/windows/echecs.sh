@@ -3,7 +3,9 @@
 # Allegro's source cannot be had (apt-get source fails, through a stand-in
 # first in PATH), or a patch no longer applies to it. Each time: a failure
 # status, one line that names the step and nothing else, and no zip, not
-# even the one an earlier run left.
+# even the one an earlier run left. Then, through a cmake that builds
+# nothing, which steps run again: none of Allegro's when nothing changed,
+# all of them when a patch was edited.
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -82,5 +84,49 @@ grep -q "moved on" "$tmp/arbre/windows/patches/02-sortie-fenetre.patch"
 cas "a patch that no longer applies" \
     "windows.sh: applying windows/patches/02-sortie-fenetre.patch to Allegro's source failed; see build/windows/journal/patch-02-sortie-fenetre.log" \
     PATH="$PATH"
+
+# Allegro built, then a patch edited: the next run must build Allegro again,
+# from its source, the edited patch applied. A stand-in for cmake keeps
+# this quick: Allegro's configure, build and install only make its folder,
+# and the demo's configure fails, so that each run stops there.
+mkdir "$tmp/cmake"
+cat >"$tmp/cmake/cmake" <<'FIN'
+#!/bin/sh
+case "$1 $2" in
+"-S build/windows/allegro-source" | "--build build/windows/allegro-build") ;;
+"--install build/windows/allegro-build") mkdir -p build/windows/allegro ;;
+*) echo "cmake stand-in: not the demo" >&2; exit 1 ;;
+esac
+FIN
+chmod +x "$tmp/cmake/cmake"
+demo="windows.sh: configuring the demo failed; see build/windows/journal/feu-cmake.log"
+journal=$tmp/arbre/build/windows/journal
+# patches YES|NO WHY: whether the run applied every patch, by their logs.
+patches() {
+    for p in "$tmp"/arbre/windows/patches/*.patch; do
+        log=$journal/patch-$(basename "$p" .patch).log
+        if [ "$1" = YES ] && ! grep -q "^patching file " "$log" 2>/dev/null; then
+            echo "FAIL: $2: $(basename "$p") was not applied"
+            echecs=$((echecs + 1))
+        elif [ "$1" = NO ] && [ -e "$log" ]; then
+            echo "FAIL: $2: $(basename "$p") was applied again"
+            echecs=$((echecs + 1))
+        fi
+    done
+}
+
+copie
+cp "$racine"/build/windows/allegro4.4_*.orig.tar.* "$tmp/arbre/build/windows/" 2>/dev/null || :
+cas "Allegro built, by the stand-in" "$demo" PATH="$tmp/cmake:$PATH"
+patches YES "Allegro built, by the stand-in"
+rm -rf "$journal"
+cas "nothing changed since" "$demo" PATH="$tmp/cmake:$PATH"
+patches NO "nothing changed since, Allegro is reused"
+rm -rf "$journal"
+sed -i 's|^+   hr = IDirectInput_CreateDevice(key_dinput, &GUID_SysKeyboard, .*$|&  /* edited */|' \
+    "$tmp/arbre/windows/patches/01-dinput-peripheriques.patch"
+grep -q "edited" "$tmp/arbre/windows/patches/01-dinput-peripheriques.patch"
+cas "a patch edited since" "$demo" PATH="$tmp/cmake:$PATH"
+patches YES "a patch edited since, Allegro is built again"
 
 [ "$echecs" -eq 0 ]
