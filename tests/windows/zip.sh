@@ -48,10 +48,12 @@ texte() {
         return
     fi
     sed 's/$/\r/' "$racine/$2" >"$tmp/attendu"
-    [ -f "$tmp/zip/feu/$1" ] && cmp -s "$tmp/zip/feu/$1" "$tmp/attendu" || {
+    if [ ! -f "$tmp/zip/feu/$1" ]; then
+        echoue "no feu/$1"
+    elif ! cmp -s "$tmp/zip/feu/$1" "$tmp/attendu"; then
         echoue "feu/$1 is not $2 with CR LF line ends; it starts:"
-        head -c 80 "$tmp/zip/feu/$1" 2>&1 | od -c | head -n 4
-    }
+        head -c 80 "$tmp/zip/feu/$1" | od -c | head -n 4
+    fi
 }
 texte README.txt windows/LISEZMOI.txt
 texte LICENSE.txt LICENSE
