@@ -202,8 +202,9 @@ TEST_P(Fenetre, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
     // threads wherever they are.
     size_t arret = journal.find("allegro_exit\n");
     EXPECT_NE(arret, std::string::npos) << "the library was not shut down:\n" << journal;
-    if (image != std::string::npos && arret != std::string::npos)
+    if (image != std::string::npos && arret != std::string::npos) {
         EXPECT_GT(arret, image) << journal;
+    }
 
     std::mt19937 hasard_des_tests(5);
     for (int essai = 0; essai < 5; essai++) {
