@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 #include <gif_lib.h>
 #include <iomanip>
 #include <pty.h>
-#include <regex>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -674,9 +674,17 @@ TEST(Film, OnATerminal)
 // frames done would be, is a tenth of the truth at 10 % done, and falls
 // below half the whole from its first redraws, at 0.5 s, once the run takes
 // 8 s or more: the frames are raised until it does.
+// "N/M frames, S s left", padded with spaces: a line that guesses.
+bool devine(const std::string &ligne, int *faites, int *tout, int *reste)
+{
+    int n = 0;
+    if (sscanf(ligne.c_str(), "%d/%d frames, %d s left%n", faites, tout, reste, &n) != 3 || n == 0)
+        return false;
+    return ligne.find_first_not_of(' ', n) == std::string::npos;
+}
+
 TEST(Film, TimeLeftAddsUpAndEachRedrawCoversTheLast)
 {
-    const std::regex gauche("^(\\d+)/(\\d+) frames, (\\d+) s left *$");
     int images = 1000;
     for (int essai = 1;; essai++) {
         SCOPED_TRACE(std::to_string(images) + " frames");
@@ -708,12 +716,11 @@ TEST(Film, TimeLeftAddsUpAndEachRedrawCoversTheLast)
         }
         int tot = 0;  // guesses while a quarter of the frames or less were done
         for (size_t i = 1; i + 1 < lignes.size(); i++) {
-            std::smatch m;
-            if (!std::regex_match(lignes[i], m, gauche))
+            int faites, tout_lu, reste;
+            if (!devine(lignes[i], &faites, &tout_lu, &reste))
                 continue;
             double pris = arrivees[i] - arrivees[0];
-            int faites = std::stoi(m[1]), reste = std::stoi(m[3]);
-            ASSERT_EQ(std::stoi(m[2]), images);
+            ASSERT_EQ(tout_lu, images);
             tot += faites * 4 <= images;
             std::ostringstream quoi;
             quoi << std::fixed << std::setprecision(2) << "'" << lignes[i] << "' after " << pris << " s of " << total;
