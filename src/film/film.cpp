@@ -22,8 +22,6 @@
 #include "effect/simulation.h"
 #include "film/gif.h"
 
-#define VERSION "1.0"
-
 static const char *aide =
     "Usage: feu-film -o FILE [OPTION]...\n"
     "Renders the fire of the feu demo, frame for frame, into an animated GIF.\n"
@@ -211,7 +209,7 @@ int main(int argc, char **argv)
         case EVERY: chaque = (int)nombre(CHAQUE, "--every", optarg); break;
         case SCALE: echelle = (int)nombre(ECHELLE, "--scale", optarg); break;
         case HELP: fputs(aide, stdout); return 0;
-        case VERSION_: puts("feu-film " VERSION); return 0;
+        case VERSION_: puts("feu-film " FEU_VERSION); return 0;
         case ':': usage(std::string(argv[optind - 1]) + " needs a value");
         default: usage(std::string("unknown option '") + argv[optind - 1] + "'");
         }

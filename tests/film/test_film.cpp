@@ -264,7 +264,7 @@ TEST(Film, HelpAndVersion)
                             "fastest rate browsers honour", "0 to 4294967295"})
         EXPECT_NE(dit.find(mot), std::string::npos) << mot;
     EXPECT_EQ(film({"--version"}, d, &dit), 0);
-    EXPECT_EQ(dit, "feu-film 1.0\n");
+    EXPECT_EQ(dit, "feu-film " FEU_VERSION "\n");
 }
 
 // Interrupted halfway, by Ctrl-C, kill or a closed terminal: the half-written
