@@ -2,9 +2,14 @@
 # Builds the demo for 64-bit Windows, on Debian, from the same sources as on
 # Linux: Allegro 4.4 from Debian's own source package, mended by the patches
 # in windows/patches and built as a static library with mingw-w64, then
-# build/windows/feu.exe and build/windows/feu-windows-x86_64.zip (the
-# program, its licence, a text on running it). The programs the Wine tests
-# run are built beside it.
+# build/windows/feu.exe and build/windows/feu-VERSION-windows-x86_64.zip
+# (the program, its licence, a text on running it, the notices of what it
+# links in), with SHA256SUMS beside them. The programs the Wine tests run
+# are built beside it.
+#
+# Built twice from the same commit, the zip is the same to the byte: the
+# times in it and in feu.exe are SOURCE_DATE_EPOCH's, by default the last
+# commit's, or without git the date of debian/changelog's top entry.
 #
 # Allegro is built once: while its source, the patches and the build
 # settings are the same, a second run goes straight to the demo. Each step
@@ -15,7 +20,6 @@ cd "$(dirname "$0")/.."
 racine=$PWD
 dest=build/windows
 journal=$dest/journal
-zip=$dest/feu-windows-x86_64.zip
 paquet=allegro4.4
 version=4.4.3.1
 outils=$racine/windows/mingw-w64-x86_64.cmake
@@ -23,7 +27,19 @@ outils=$racine/windows/mingw-w64-x86_64.cmake
 # Whatever happens next, the zip from a previous run is not left to pass
 # for this run's.
 mkdir -p "$journal"
-rm -f "$zip" "$zip.partiel"
+rm -f "$dest"/feu-*windows-x86_64.zip "$dest"/feu-*windows-x86_64.zip.partiel "$dest/SHA256SUMS"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    if [ -e .git ] && command -v git >/dev/null; then
+        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    else
+        SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n 1)" +%s) || {
+            echo "windows.sh: no git and no date in debian/changelog's top entry: set SOURCE_DATE_EPOCH" >&2
+            exit 1
+        }
+    fi
+fi
+export SOURCE_DATE_EPOCH
 
 echoue() {
     echo "windows.sh: $1 failed; see $journal/$2.log" >&2
@@ -144,21 +160,74 @@ etape feu-cmake "configuring the demo" cmake -S . -B "$dest/feu" -DCMAKE_TOOLCHA
 etape feu "building the demo" cmake --build "$dest/feu" -j"$(nproc)"
 # Without its symbol table, which only a debugger would read: 0.9 MB, not 1.5.
 etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
+# The version is CMake's project(VERSION), which the configure step checked
+# against Debian's changelog and the AppStream data.
+version_feu=$(cat "$dest/feu/version")
+zip=$dest/feu-$version_feu-windows-x86_64.zip
 
-# The zip is written under another name and renamed once complete.
+# The notices of what feu.exe links in, each from the copyright file of the
+# package it comes from. tests/windows/zip.sh reads the link map and checks
+# that each one needed is there.
+mingw=/usr/share/doc/mingw-w64-x86-64-dev/copyright
+gcc=/usr/share/doc/gcc-mingw-w64-x86-64-win32/copyright
+titre() {
+    printf '\n\n%s\n%s\n\n' "$1" "$(echo "$1" | sed 's/./-/g')"
+}
+avis() {
+    tete="feu $version_feu for Windows: notices of the software it includes"
+    echo "$tete"
+    echo "$tete" | sed 's/./=/g'
+    echo
+    echo "feu.exe is one program, with the libraries below linked into it. Each"
+    echo "notice is given as the licence's own text words it, taken from the"
+    echo "copyright file of the Debian package it was built with."
+    titre "Allegro $version"
+    echo "The window, the keyboard, the palette and the screen are Allegro's,"
+    echo "by Shawn Hargreaves and the Allegro developers: thank you. Allegro is"
+    echo "gift-ware; its licence asks for nothing, but a credit is the custom:"
+    echo
+    sh scripts/etapes/licence.sh /usr/share/doc/liballegro4.4/copyright '*' || return 1
+    titre "mingw-w64 runtime"
+    echo "The program's start, its threads' storage and parts of its C library"
+    echo "are the mingw-w64 runtime's:"
+    echo
+    sh scripts/etapes/licence.sh "$mingw" '*' || return 1
+    titre "gdtoa, in the mingw-w64 runtime"
+    echo "Numbers are read and printed by David M. Gay's gdtoa, part of the"
+    echo "mingw-w64 runtime:"
+    echo
+    sh scripts/etapes/licence.sh "$mingw" 'mingw-w64-crt/gdtoa/*' || return 1
+    echo
+    sh scripts/etapes/licence.sh "$mingw" 'mingw-w64-crt/gdtoa/qnan.c' || return 1
+    titre "GCC's runtime libraries"
+    exception=$(sed -n '/^GCC RUNTIME LIBRARY EXCEPTION$/,/^Version/s/^Version \([0-9.]*\),.*/\1/p' "$gcc")
+    [ -n "$exception" ] || { echo "no GCC Runtime Library Exception in $gcc" >&2; return 1; }
+    echo "libgcc, libstdc++ and libssp, GCC's runtime libraries, are under the GNU"
+    echo "GPL version 3 with the GCC Runtime Library Exception, version $exception,"
+    echo "which lets them be part of a program compiled by GCC under the program's"
+    echo "own terms, and requires nothing of it."
+}
+
+# The zip is written under another name and renamed once complete. Its
+# files go in one order, with one time and one mode, and zip's times are
+# local ones: the same bytes on any machine.
 empaquette() (
     boite=$dest/zip
     rm -rf "$boite" && mkdir -p "$boite/feu" &&
         cp "$dest/feu.exe" "$boite/feu/" &&
         cp LICENSE "$boite/feu/LICENSE.txt" &&
-        cp windows/LISEZMOI.txt "$boite/feu/README.txt" || return 1
+        sed "s/@VERSION@/$version_feu/g" windows/LISEZMOI.txt >"$boite/feu/README.txt" &&
+        avis >"$boite/feu/NOTICES.txt" &&
+        chmod 644 "$boite"/feu/*.txt && chmod 755 "$boite/feu/feu.exe" &&
+        touch -d "@$SOURCE_DATE_EPOCH" "$boite"/feu/* || return 1
     # Text files with the line ends Notepad wants.
     cd "$boite" &&
-        zip -q -X -l "$racine/$zip.partiel" feu/LICENSE.txt feu/README.txt &&
-        zip -q -X "$racine/$zip.partiel" feu/feu.exe &&
+        TZ=UTC0 zip -q -X -l "$racine/$zip.partiel" feu/LICENSE.txt feu/NOTICES.txt feu/README.txt &&
+        TZ=UTC0 zip -q -X "$racine/$zip.partiel" feu/feu.exe &&
         cd "$racine" && rm -rf "$boite" &&
         unzip -tq "$zip.partiel" &&
+        (cd "$dest" && sha256sum "$(basename "$zip").partiel" feu.exe | sed 's/\.partiel$//' >SHA256SUMS) &&
         mv "$zip.partiel" "$zip"
 )
 etape zip "packing $zip" empaquette
-echo "$dest/feu.exe and $zip are ready"
+echo "$dest/feu.exe and $zip are ready, their sums in $dest/SHA256SUMS"

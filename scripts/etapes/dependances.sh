@@ -10,8 +10,10 @@ if [ "${1:-}" = "--web" ]; then
     paquets="cmake make emscripten"
 fi
 if [ "${1:-}" = "--windows" ]; then
-    # The cross compiler; patch for Allegro's source; icotool for the icon.
-    paquets="cmake make g++-mingw-w64-x86-64-win32 patch icoutils zip unzip"
+    # The cross compiler; patch for Allegro's source; icotool for the icon;
+    # Allegro's Debian package for its copyright file, which the zip's
+    # notices quote.
+    paquets="cmake make g++-mingw-w64-x86-64-win32 patch icoutils zip unzip liballegro4.4"
 fi
 if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"

@@ -2,8 +2,8 @@
 # scripts/windows.sh when a step cannot be done, on a copy of the tree:
 # Allegro's source cannot be had (apt-get source fails, through a stand-in
 # first in PATH), or a patch no longer applies to it. Each time: a failure
-# status, one line that names the step and nothing else, and no zip, not
-# even the one an earlier run left. Then, through a cmake that builds
+# status, one line that names the step and nothing else, and no zip nor
+# SHA256SUMS, not even those an earlier run left. Then, through a cmake that builds
 # nothing, which steps run again: none of Allegro's when nothing changed,
 # all of them when a patch was edited.
 set -eu
@@ -19,7 +19,8 @@ copie() {
     mkdir -p "$tmp/arbre/build/windows"
     # Without git, which a fresh machine may not have, nor the build folders.
     tar -C "$racine" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$tmp/arbre" -xf -
-    echo "an earlier run's zip" >"$tmp/arbre/build/windows/feu-windows-x86_64.zip"
+    echo "an earlier run's zip" >"$tmp/arbre/build/windows/feu-0.9-windows-x86_64.zip"
+    echo "an earlier run's sums" >"$tmp/arbre/build/windows/SHA256SUMS"
 }
 
 # cas NAME LINE [ENV...]: runs the copy's windows.sh, with ENV, and checks.
@@ -39,9 +40,9 @@ cas() {
         echo "$attendu"
         echecs=$((echecs + 1))
     fi
-    if [ -e "$tmp/arbre/build/windows/feu-windows-x86_64.zip" ] ||
-        [ -e "$tmp/arbre/build/windows/feu-windows-x86_64.zip.partiel" ]; then
-        echo "FAIL: $nom: a zip is left"
+    restes=$(cd "$tmp/arbre/build/windows" && ls -d feu-*windows-x86_64.zip* SHA256SUMS 2>/dev/null || :)
+    if [ -n "$restes" ]; then
+        echo "FAIL: $nom: left: $restes"
         echecs=$((echecs + 1))
     fi
     if [ -e "$tmp/arbre/build/windows/allegro/lib/liballeg.a" ]; then
