@@ -1,0 +1,60 @@
+#!/bin/sh
+# scripts/windows.sh run twice, on two copies of the tree in two folders,
+# apart in time, the second with another umask and time zone: feu.exe, the
+# zip and SHA256SUMS must come out the same to the byte. Allegro, which
+# takes minutes, is the one already built, copied into each; the demo is
+# built from nothing each time.
+# sh tests/windows/reproductible.sh [BUILD_FOLDER, default build/windows]
+set -eu
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+windows=${1:-$racine/build/windows}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 1' INT TERM HUP
+echecs=0
+
+[ -f "$windows/allegro/lib/liballeg.a" ] || {
+    echo "FAIL: no Allegro built in $windows/allegro: sh scripts/windows.sh builds it"
+    exit 1
+}
+
+# construit FOLDER [ENV...]: a copy of the tree, without git or the build
+# folders, in FOLDER, and windows.sh run there with ENV.
+construit() {
+    dossier=$1
+    shift
+    mkdir -p "$dossier/build/windows"
+    tar -C "$racine" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$dossier" -xf -
+    cp -a "$windows/allegro" "$dossier/build/windows/"
+    (cd "$dossier" && env "$@" sh scripts/windows.sh) >"$dossier.log" 2>&1 || {
+        echo "FAIL: windows.sh failed in $dossier:"
+        cat "$dossier.log"
+        exit 1
+    }
+}
+construit "$tmp/un" PATH="$PATH"
+# Two seconds at least, the step of a zip's times.
+sleep 2
+(umask 077 && construit "$tmp/deux/plus/loin" TZ=America/Los_Angeles)
+
+version=$(sed -n 's/^project(feu VERSION \([^ )]*\).*/\1/p' "$racine/CMakeLists.txt")
+for f in feu.exe SHA256SUMS "feu-$version-windows-x86_64.zip"; do
+    [ -f "$tmp/un/build/windows/$f" ] || {
+        echo "FAIL: the first build has no $f"
+        exit 1
+    }
+    a=$tmp/un/build/windows/$f b=$tmp/deux/plus/loin/build/windows/$f
+    if [ ! -f "$b" ]; then
+        echo "FAIL: the second build has no $f"
+        echecs=$((echecs + 1))
+    elif ! cmp "$a" "$b"; then
+        echo "FAIL: $f differs between the two builds"
+        echecs=$((echecs + 1))
+        case $f in
+        *.zip) zipinfo -T "$a" && zipinfo -T "$b" ;;
+        esac
+    else
+        echo "ok: $f, the same"
+    fi
+done
+[ "$echecs" -eq 0 ]
