@@ -40,7 +40,7 @@ cas() {
         echo "$attendu"
         echecs=$((echecs + 1))
     fi
-    restes=$(cd "$tmp/arbre/build/windows" && ls -d feu-*windows-x86_64.zip* SHA256SUMS 2>/dev/null || :)
+    restes=$(ls -d "$tmp"/arbre/build/windows/feu-*windows-x86_64.zip* "$tmp/arbre/build/windows/SHA256SUMS" 2>/dev/null || :)
     if [ -n "$restes" ]; then
         echo "FAIL: $nom: left: $restes"
         echecs=$((echecs + 1))
