@@ -179,8 +179,8 @@ avis() {
     echo "$tete" | sed 's/./=/g'
     echo
     echo "feu.exe is one program, with the libraries below linked into it. Each"
-    echo "notice is given as the licence's own text words it, taken from the"
-    echo "copyright file of the Debian package it was built with."
+    echo "notice is in its licence's own words, taken from the copyright file of"
+    echo "the Debian package feu.exe was built with."
     titre "Allegro $version"
     echo "The window, the keyboard, the palette and the screen are Allegro's,"
     echo "by Shawn Hargreaves and the Allegro developers: thank you. Allegro is"
