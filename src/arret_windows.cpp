@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <winalleg.h>
 #include <cstdio>
+#include <io.h>
 
 // Windows has no kill and no SIGTERM; from outside a console program gets
 // Ctrl-C, which the system hands to the handler below on a thread of its
@@ -11,6 +12,29 @@
 // noted, and acted on once the loop has stopped: the frame is finished,
 // the library shut down between frames from the main thread, and its Linux
 // words said, so that both systems end the same way.
+
+// feu.exe is a window program: from Explorer, no console opens with it.
+// Started from a console, it joins it, before anything is said, so that
+// its words are written there and Ctrl-C typed there reaches it. Output
+// sent elsewhere (a file, a pipe) stays where it was sent.
+static bool sortie_libre(FILE *f)
+{
+    intptr_t h = _get_osfhandle(_fileno(f));
+    return h == -1 || h == -2 || h == 0;
+}
+
+static bool prend_console()
+{
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return false;
+    if (sortie_libre(stdout))
+        freopen("CONOUT$", "w", stdout);
+    if (sortie_libre(stderr))
+        freopen("CONOUT$", "w", stderr);
+    return true;
+}
+
+static const bool console_prise = prend_console();
 
 volatile sig_atomic_t arret_signal = 0;
 std::atomic<bool> arret_fermeture{false};

@@ -17,7 +17,7 @@ static std::string nom_de(const std::string &entree)
 }
 
 pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter,
-            const std::vector<std::string> &retirer, const std::string &sortie)
+            const std::vector<std::string> &retirer, const std::string &sortie, int entree)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) {
@@ -56,8 +56,7 @@ pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string>
             dup2(fd, 2);
             close(fd);
         }
-        int nul = open("/dev/null", O_RDONLY);
-        dup2(nul, 0);
+        dup2(entree >= 0 ? entree : open("/dev/null", O_RDONLY), 0);
         execvpe(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }

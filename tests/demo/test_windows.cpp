@@ -80,7 +80,10 @@ struct PlateformeWine : Plateforme {
     std::string demarre(const std::string &affichage) override
     {
         vin.affichage = affichage;
-        return vin_demarre(vin);
+        std::string panne = vin_demarre(vin);
+        if (panne.empty() && !vin_terminal(vin))
+            panne = "no terminal for the programs";
+        return panne;
     }
 
     // Every Wine process of the prefix, the server last.
@@ -90,6 +93,9 @@ struct PlateformeWine : Plateforme {
         vin.affichage.clear();
         return r;
     }
+
+    // Started from a console, as a user starts it to end it by Ctrl-C.
+    int entree() override { return vin.terminal; }
 
     std::vector<std::string> commande(bool cale) override { return {FEU_WINE64, cale ? ESSAI : FEU}; }
 

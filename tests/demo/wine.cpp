@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,26 @@ std::vector<std::string> vin_env(const Vin &v, const std::string &rendu)
     return env;
 }
 
+bool vin_terminal(Vin &v)
+{
+    if (v.terminal >= 0)
+        return true;
+    v.maitre = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (v.maitre < 0 || grantpt(v.maitre) != 0 || unlockpt(v.maitre) != 0)
+        return false;
+    v.terminal = open(ptsname(v.maitre), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return v.terminal >= 0;
+}
+
+static void ferme_terminal(Vin &v)
+{
+    for (int *fd : {&v.terminal, &v.maitre})
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+}
+
 std::string vin_demarre(Vin &v)
 {
     for (const char *p : {FEU_WINE64, FEU_WINESERVER})
@@ -70,6 +91,7 @@ std::string vin_demarre(Vin &v)
 
 std::string vin_arrete(Vin &v)
 {
+    ferme_terminal(v);
     if (!v.serveur)
         return "";
     std::string r;

@@ -12,6 +12,8 @@ struct Vin {
     std::string affichage;  // the X display, or empty for none
     pid_t serveur = 0;      // wineserver, a child of ours
     bool pret = false;      // the prefix is made
+    int maitre = -1;        // a terminal for the programs: its two ends
+    int terminal = -1;
 };
 
 // Makes the folder (under /tmp). Returns why it cannot, or "".
@@ -22,6 +24,12 @@ std::string vin_dossier(Vin &v);
 // through GDI (four times as fast as OpenGL on Xvfb) unless rendu names
 // another, the server's socket in the folder, and the display if any.
 std::vector<std::string> vin_env(const Vin &v, const std::string &rendu = "gdi");
+
+// Opens the terminal the programs are started from (their input): under
+// Wine that is their console. A window program given none has no console
+// at all, and Wine then drops SIGINT instead of bringing it as the
+// console's Ctrl-C. Kept until vin_arrete. Returns false if it cannot.
+bool vin_terminal(Vin &v);
 
 // Starts the server, kept running until vin_arrete, and makes the prefix
 // the first time (about 20 s). Returns why it cannot, in Wine's words, or "".
