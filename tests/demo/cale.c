@@ -19,6 +19,10 @@
  *   FEU_CALE_PAUSE=F    on Windows, while stopped: once the file F appears
  *                       (it is then removed), Ctrl-Break, as the system
  *                       brings it
+ *   FEU_CALE_ECHELLE=1  on Windows, log once the window is made how the
+ *                       system sees the program: its DPI awareness (0 none,
+ *                       1 the system's, 2 per monitor), the DPI it is told,
+ *                       the screen's size it is told ("echelle ...")
  *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F,
  *                       its shutdown of the library ("allegro_exit"), the
  *                       close requests as they reach the program
@@ -118,6 +122,25 @@ static void ctrl_break(void)
         journal("ctrl-break: no thread");
 }
 
+/* Through user32's exports: mingw's headers declare these only for
+ * Windows 10 and later. */
+static void echelle(void)
+{
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    void *(WINAPI *contexte)(void) =
+        (void *(WINAPI *)(void))(void (*)(void))GetProcAddress(user32, "GetThreadDpiAwarenessContext");
+    int (WINAPI *conscience)(void *) =
+        (int (WINAPI *)(void *))(void (*)(void))GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext");
+    if (!contexte || !conscience) {
+        journal("echelle: no DPI awareness in user32");
+        return;
+    }
+    HDC dc = GetDC(NULL);
+    journal("echelle conscience=%d dpi=%d ecran=%dx%d", conscience(contexte()), GetDeviceCaps(dc, LOGPIXELSX),
+            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    ReleaseDC(NULL, dc);
+}
+
 static void attend_reprise(void)
 {
     const char *reprise = getenv("FEU_CALE_REPRISE");
@@ -187,6 +210,25 @@ static void reprends(int signal)
 }
 
 /* The library's thread blocks every signal, so SIGUSR1 reaches this one. */
+/* Through user32's exports: mingw's headers declare these only for
+ * Windows 10 and later. */
+static void echelle(void)
+{
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    void *(WINAPI *contexte)(void) =
+        (void *(WINAPI *)(void))(void (*)(void))GetProcAddress(user32, "GetThreadDpiAwarenessContext");
+    int (WINAPI *conscience)(void *) =
+        (int (WINAPI *)(void *))(void (*)(void))GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext");
+    if (!contexte || !conscience) {
+        journal("echelle: no DPI awareness in user32");
+        return;
+    }
+    HDC dc = GetDC(NULL);
+    journal("echelle conscience=%d dpi=%d ecran=%dx%d", conscience(contexte()), GetDeviceCaps(dc, LOGPIXELSX),
+            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    ReleaseDC(NULL, dc);
+}
+
 static void attend_reprise(void)
 {
     while (!reprise)
@@ -258,6 +300,10 @@ int CALE(set_gfx_mode)(int card, int w, int h, int v_w, int v_h)
             card == GFX_TEXT ? "GFX_TEXT"
             : card == GFX_AUTODETECT_WINDOWED ? "GFX_AUTODETECT_WINDOWED" : "autre",
             w, h, v_w, v_h, r);
+#ifdef _WIN32
+    if (entier("FEU_CALE_ECHELLE", 0) && card != GFX_TEXT)
+        echelle();
+#endif
     return r;
 }
 

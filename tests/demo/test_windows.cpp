@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -57,10 +58,15 @@ const auto *nettoyage = ::testing::AddGlobalTestEnvironment(new Nettoyage);
 // The programs under Wine's 64-bit loader, the hooks' files named the
 // Windows way (Z: is the root), let go by a file.
 struct PlateformeWine : Plateforme {
+    int dpi;  // the screen's scale Wine is told, or 0 for its own
+
     // A screen larger than the window: on one of 800x600 the window and its
     // frame do not fit, and the library refuses the mode. Wine makes other
     // windows of the program's class: its own is the one of the page's size.
-    PlateformeWine() : Plateforme("wine", "1024x768x24", "\r\n", Taille::page, 5, false) {}
+    PlateformeWine(const std::string &nom, const std::string &ecran, int points)
+        : Plateforme(nom, ecran, "\r\n", Taille::page, 5, false), dpi(points)
+    {
+    }
 
     std::string prepare(std::string &racine) override
     {
@@ -83,15 +89,38 @@ struct PlateformeWine : Plateforme {
         std::string panne = vin_demarre(vin);
         if (panne.empty() && !vin_terminal(vin))
             panne = "no terminal for the programs";
+        if (panne.empty() && dpi)
+            panne = echelle(dpi, true);
         return panne;
     }
 
     // Every Wine process of the prefix, the server last.
     std::string arrete() override
     {
-        std::string r = vin_arrete(vin);
+        std::string r = dpi && vin.serveur ? echelle(96, false) : "";
+        r += vin_arrete(vin);
         vin.affichage.clear();
         return r;
+    }
+
+    // The scale Wine 8 gives every program it starts from now on: the
+    // user's LogPixels. Unless told which Windows 10 scaling it has
+    // (DpiScalingVer), Wine makes every program aware of it, whatever the
+    // program asks; with it, Wine does as its manifest says.
+    std::string echelle(int points, bool windows10)
+    {
+        const std::string cle = "HKCU\\Control Panel\\Desktop";
+        std::vector<std::vector<std::string>> commandes = {
+            {FEU_WINE64, "reg", "add", cle, "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(points), "/f"}};
+        if (windows10)
+            commandes.push_back({FEU_WINE64, "reg", "add", cle, "/v", "DpiScalingVer", "/t", "REG_DWORD", "/d",
+                                 "0x1018", "/f"});
+        else
+            commandes.push_back({FEU_WINE64, "reg", "delete", cle, "/v", "DpiScalingVer", "/f"});
+        for (const auto &c : commandes)
+            if (execute(c, vin_env(vin), 30s) != 0)
+                return "wine reg " + c[2] + " " + c[5] + " failed. ";
+        return "";
     }
 
     // Started from a console, as a user starts it to end it by Ctrl-C.
@@ -128,7 +157,10 @@ struct PlateformeWine : Plateforme {
     }
 };
 
-PlateformeWine wine;
+PlateformeWine wine("wine", "1024x768x24", 0);
+// A laptop's screen at 125 %: the window fits only at its own size in
+// pixels, which a program that does not say it knows the scale is not given.
+PlateformeWine wine125("wine125", "1366x768x24", 120);
 
 class Wine : public Harness {
 public:
@@ -140,6 +172,53 @@ class WineBureau : public Wine {
 public:
     static void SetUpTestSuite() { demarre_tout(wine, Bureau::openbox); }
 };
+
+class Wine125 : public Wine {
+public:
+    static void SetUpTestSuite() { demarre_tout(wine125, Bureau::aucun); }
+};
+
+// The bytes of the file's first resource of this type, as wrestool reads
+// them; "" with why in panne.
+std::string ressource(const std::string &exe, int type, std::string &panne)
+{
+    char modele[] = "/tmp/feu-ressource-XXXXXX";
+    int fd = mkstemp(modele);
+    if (fd < 0) {
+        panne = "no file for wrestool's output";
+        return "";
+    }
+    close(fd);
+    std::string sortie = modele;
+    pid_t p = lance({"wrestool", "-x", "--raw", "-t", std::to_string(type), exe}, {}, {}, sortie);
+    int statut = attend(p, 20s);
+    if (statut == -1)
+        tue(p);
+    std::string d = lit_fichier(sortie);
+    std::filesystem::remove(sortie);
+    if (statut == -1 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0 || d.empty()) {
+        panne = "wrestool could not read resource type " + std::to_string(type) + " of " + exe + ": " + d;
+        return "";
+    }
+    return d;
+}
+
+// A value of a version resource's string table: after its name in UTF-16,
+// on the next 32-bit boundary. ASCII only, as every value of ours is.
+std::string valeur(const std::string &version, const std::string &nom)
+{
+    std::string cle;
+    for (char c : nom + '\0')
+        cle += std::string{c, '\0'};
+    size_t p = version.find(cle);
+    if (p == std::string::npos || p % 2)
+        return "(no " + nom + ")";
+    p = (p + cle.size() + 3) / 4 * 4;
+    std::string r;
+    for (; p + 1 < version.size() && (version[p] || version[p + 1]); p += 2)
+        r += version[p + 1] ? '?' : version[p];
+    return r;
+}
 
 // The icons of an .ico file made of 32-bit bitmaps, as 0xAARRGGBB rows
 // from the top, by size.
@@ -170,6 +249,8 @@ std::map<int, std::vector<uint32_t>> icones(const std::string &nom)
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Wine, Fenetre, ::testing::Values(&wine));
+// The same at 125 %: the window and every frame pixel for pixel.
+INSTANTIATE_TEST_SUITE_P(Wine125, Fenetre, ::testing::Values(&wine125));
 INSTANTIATE_TEST_SUITE_P(Wine, FenetreBureau, ::testing::Values(&wine));
 
 // Every fade path of the Windows build gives the plain sweep's bytes, and
@@ -294,4 +375,123 @@ TEST_F(Wine, CtrlBreakIsLeftToTheSystem)
         EXPECT_EQ(journal.find("image " + std::to_string(image + 1) + " "), std::string::npos) << journal;
         recommence();
     }
+}
+
+// The shipped program and the test build: window programs (the subsystem in
+// the PE header), so that from Explorer no console opens with them.
+TEST(WindowsExe, IsAWindowProgram)
+{
+    for (const std::string &exe : {FEU, ESSAI}) {
+        SCOPED_TRACE(exe);
+        std::string d = lit_fichier(exe);
+        ASSERT_GT(d.size(), 0x40u) << "build it first with sh scripts/windows.sh";
+        auto u16 = [&](size_t p) { return (unsigned)(unsigned char)d[p] | (unsigned)(unsigned char)d[p + 1] << 8; };
+        size_t pe = u16(0x3c) | u16(0x3e) << 16;
+        ASSERT_LT(pe + 24 + 70, d.size());
+        ASSERT_EQ(d.compare(pe, 4, std::string("PE\0\0", 4)), 0);
+        // The optional header's magic (PE32+), then its subsystem field.
+        EXPECT_EQ(u16(pe + 24), 0x20bu);
+        EXPECT_EQ(u16(pe + 24 + 68), 2u) << "2 is IMAGE_SUBSYSTEM_WINDOWS_GUI, 3 a console program";
+    }
+}
+
+// What Explorer shows of the file: its description, name, version (the
+// project's) and copyright (the licence's), in the version resource.
+TEST(WindowsExe, HasTheVersionResource)
+{
+    std::string copyright;
+    std::istringstream licence(lit_fichier(FEU_LICENCE));
+    for (std::string l; std::getline(licence, l) && copyright.empty();)
+        if (l.rfind("Copyright ", 0) == 0)
+            copyright = l;
+    ASSERT_NE(copyright, "") << FEU_LICENCE;
+    unsigned majeur = std::stoul(FEU_VERSION), mineur = std::stoul(std::string(FEU_VERSION).substr(2));
+    for (const std::string &exe : {FEU, ESSAI}) {
+        SCOPED_TRACE(exe);
+        std::string panne;
+        std::string v = ressource(exe, 16, panne);  // RT_VERSION
+        ASSERT_EQ(panne, "");
+        EXPECT_EQ(valeur(v, "FileDescription"), "feu: a particle fire");
+        EXPECT_EQ(valeur(v, "ProductName"), "feu");
+        EXPECT_EQ(valeur(v, "FileVersion"), FEU_VERSION);
+        EXPECT_EQ(valeur(v, "ProductVersion"), FEU_VERSION);
+        EXPECT_EQ(valeur(v, "OriginalFilename"), "feu.exe");
+        EXPECT_EQ(valeur(v, "LegalCopyright"), copyright);
+        // The numbers: VS_FIXEDFILEINFO after "VS_VERSION_INFO", by its signature.
+        size_t f = v.find(std::string("\xbd\x04\xef\xfe", 4));
+        ASSERT_NE(f, std::string::npos) << "no VS_FIXEDFILEINFO";
+        ASSERT_LT(f + 24, v.size());
+        auto u32 = [&](size_t p) {
+            return (uint32_t)(unsigned char)v[p] | (uint32_t)(unsigned char)v[p + 1] << 8 |
+                   (uint32_t)(unsigned char)v[p + 2] << 16 | (uint32_t)(unsigned char)v[p + 3] << 24;
+        };
+        EXPECT_EQ(u32(f + 8), majeur << 16 | mineur) << "file version";
+        EXPECT_EQ(u32(f + 16), majeur << 16 | mineur) << "product version";
+    }
+}
+
+// The manifest, resource 1 of RT_MANIFEST: run as the user who starts it,
+// on the systems from Windows 7 to 11, aware of the screen's scale per
+// monitor. Its comments do not count.
+TEST(WindowsExe, HasTheManifest)
+{
+    for (const std::string &exe : {FEU, ESSAI}) {
+        SCOPED_TRACE(exe);
+        std::string panne;
+        std::string m = ressource(exe, 24, panne);  // RT_MANIFEST
+        ASSERT_EQ(panne, "");
+        for (size_t p; (p = m.find("<!--")) != std::string::npos;)
+            m.erase(p, m.find("-->", p) == std::string::npos ? std::string::npos : m.find("-->", p) + 3 - p);
+        EXPECT_NE(m.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << m;
+        for (const char *systeme : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                                    "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+            EXPECT_NE(m.find("<supportedOS Id=\"{" + std::string(systeme) + "}\"/>"), std::string::npos)
+                << systeme << " in:\n" << m;
+        EXPECT_NE(m.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+                  std::string::npos)
+            << m;
+        // It would take precedence on Windows 10.
+        EXPECT_EQ(m.find("<dpiAwareness"), std::string::npos) << m;
+    }
+}
+
+// On a 1366x768 screen at 125 % (120 DPI), Wine doing as the manifest says:
+// the program is aware of the scale per monitor, is told the screen's real
+// size and scale, and its window is 800x600 pixels (the frames themselves:
+// Wine125/Fenetre).
+TEST_F(Wine125, IsAwareOfTheScreensScale)
+{
+    demarre_demo({TEMPS, "FEU_CALE_ECHELLE=1"}, true);
+    Window w = attend_fenetre();
+    ASSERT_NE(w, 0u) << liste_fenetres(dpy);
+    EXPECT_TRUE(attend_ligne("echelle conscience=2 dpi=120 ecran=1366x768")) << fichier("journal");
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+    EXPECT_EQ(a.width, 800);
+    EXPECT_EQ(a.height, 600);
+    pointe(w);
+    quitte();
+}
+
+// Started as Explorer starts a program (Wine's start: a console of its
+// own for a console program), only the game's window is on the screen.
+TEST_F(Wine, StartedAsFromExplorerShowsOnlyTheGamesWindow)
+{
+    demo = lance({FEU_WINE64, "start", "/wait", "/unix", FEU}, vin_env(vin), {}, dossier + "/sortie");
+    Window w = attend_fenetre();
+    ASSERT_NE(w, 0u) << liste_fenetres(dpy);
+    // A console's window would be made before the program's.
+    std::this_thread::sleep_for(1s);
+    std::istringstream liste(liste_fenetres(dpy));
+    int autres = 0;
+    for (std::string l; std::getline(liste, l);) {
+        std::istringstream champs(l);
+        std::string classe, taille, etat;
+        champs >> classe >> taille >> etat;
+        if (etat == "shown" && taille != "1x1" && classe != "feu.exe")
+            autres++;
+    }
+    EXPECT_EQ(autres, 0) << liste_fenetres(dpy);
+    pointe(w);
+    quitte();
 }
