@@ -210,25 +210,6 @@ static void reprends(int signal)
 }
 
 /* The library's thread blocks every signal, so SIGUSR1 reaches this one. */
-/* Through user32's exports: mingw's headers declare these only for
- * Windows 10 and later. */
-static void echelle(void)
-{
-    HMODULE user32 = GetModuleHandleA("user32.dll");
-    void *(WINAPI *contexte)(void) =
-        (void *(WINAPI *)(void))(void (*)(void))GetProcAddress(user32, "GetThreadDpiAwarenessContext");
-    int (WINAPI *conscience)(void *) =
-        (int (WINAPI *)(void *))(void (*)(void))GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext");
-    if (!contexte || !conscience) {
-        journal("echelle: no DPI awareness in user32");
-        return;
-    }
-    HDC dc = GetDC(NULL);
-    journal("echelle conscience=%d dpi=%d ecran=%dx%d", conscience(contexte()), GetDeviceCaps(dc, LOGPIXELSX),
-            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    ReleaseDC(NULL, dc);
-}
-
 static void attend_reprise(void)
 {
     while (!reprise)
