@@ -115,7 +115,8 @@ void wine(benchmark::State &state, const std::string &rendu)
             std::vector<std::string> env = vin_env(vin, rendu);
             env.insert(env.end(), {FIGE, "FEU_CALE_JOURNAL=Z:" + dossier + "/journal",
                                    "FEU_CALE_REPRISE=Z:" + dossier + "/reprise"});
-            return lance({FEU_WINE64, FEU_ESSAI}, env, {}, dossier + "/sortie");
+            // From a terminal: its console, which brings SIGINT as Ctrl-C.
+            return lance({FEU_WINE64, FEU_ESSAI}, env, {}, dossier + "/sortie", vin.terminal);
         },
         [&](pid_t) { std::ofstream(dossier + "/reprise").put('\n'); }, SIGINT);
 }
@@ -131,6 +132,8 @@ int main(int argc, char **argv)
     if (xvfb) {
         vin.affichage = affichage;
         panne = vin_demarre(vin);
+        if (panne.empty() && !vin_terminal(vin))
+            panne = "no terminal for the programs";
     }
     if (!panne.empty()) {
         std::fprintf(stderr, "%s\n", panne.c_str());

@@ -117,9 +117,15 @@ struct PlateformeWine : Plateforme {
                                  "0x1018", "/f"});
         else
             commandes.push_back({FEU_WINE64, "reg", "delete", cle, "/v", "DpiScalingVer", "/f"});
-        for (const auto &c : commandes)
-            if (execute(c, vin_env(vin), 30s) != 0)
-                return "wine reg " + c[2] + " " + c[5] + " failed. ";
+        std::string sortie = vin.dossier + "/reg";
+        for (const auto &c : commandes) {
+            pid_t p = lance(c, vin_env(vin), {}, sortie);
+            int statut = attend(p, 30s);
+            if (statut == -1)
+                tue(p);
+            if (statut == -1 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+                return "wine reg " + c[2] + " " + c[5] + " failed: " + lit_fichier(sortie) + ". ";
+        }
         return "";
     }
 
@@ -457,18 +463,14 @@ TEST(WindowsExe, HasTheManifest)
 
 // On a 1366x768 screen at 125 % (120 DPI), Wine doing as the manifest says:
 // the program is aware of the scale per monitor, is told the screen's real
-// size and scale, and its window is 800x600 pixels (the frames themselves:
-// Wine125/Fenetre).
+// size and scale. Its window's size and frames: Wine125/Fenetre (Wine 8
+// draws an unaware program's window unscaled too: only this shows it).
 TEST_F(Wine125, IsAwareOfTheScreensScale)
 {
     demarre_demo({TEMPS, "FEU_CALE_ECHELLE=1"}, true);
     Window w = attend_fenetre();
     ASSERT_NE(w, 0u) << liste_fenetres(dpy);
     EXPECT_TRUE(attend_ligne("echelle conscience=2 dpi=120 ecran=1366x768")) << fichier("journal");
-    XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
-    EXPECT_EQ(a.width, 800);
-    EXPECT_EQ(a.height, 600);
     pointe(w);
     quitte();
 }
