@@ -1,7 +1,8 @@
 // The fire in a browser: the demo's frames from the effect built for
 // WebAssembly, shown on the canvas through the palette. The address takes
 // feu-film's options by the same names: seed, frames, enter; and speed,
-// frames per display refresh.
+// frames per display refresh. Other names are left alone: links pick up
+// tracking parameters on their way.
 'use strict';
 
 // The address's parameters, in the order the module numbers them.
@@ -14,36 +15,59 @@ const ESSAI_SIMD = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 
 
 const toile = document.getElementById('feu');
 const ligne = document.getElementById('ligne');
+const lien = document.getElementById('lien');
+const arret = document.getElementById('arret');
+const encore = document.getElementById('encore');
+const plein = document.getElementById('plein');
+const partage = document.getElementById('partage');
 const contexte = toile.getContext('2d');
+
+// A touch screen gets words for fingers; a keyboard, for keys.
+const tactile = matchMedia('(hover: none) and (pointer: coarse)').matches;
+const CONSIGNE = tactile ? 'Hold a finger on the fire for bursts.'
+    : 'Hold Enter, or the mouse button on the fire, for bursts. Escape stops.';
 
 let wasm = null;      // the module's exports
 let pixels = null;    // the canvas's picture, over the module's memory
 let vitesse = 1;
 let images = Infinity;
+let graine = 0;
+let rejoue = false;   // the address's Enter frames still apply
 let faites = 0;       // frames drawn so far
 let touche = false;   // Enter held on the main keyboard
 const pointeurs = new Set();  // fingers or buttons held on the canvas
 let appuye = false;   // Enter or a pointer went down since the last frame
 let echap = false;
-let arrete = false;
-const frappees = [];  // frames that had Enter down, as [from, to]
+let etat = 'fin';     // 'marche', 'attente' (for the visitor to start it) or 'fin'
+let prevu = false;    // a refresh is asked for
+let frappees = [];    // frames that had Enter down, as [from, to]
 
-// The address's parameters by name, or a throw of the line that says one is
-// unknown. A name given twice counts as last given, as on feu-film's
-// command line.
+// The value as given: '+' stays a plus, which URLSearchParams would make a
+// space; a broken escape stays as written.
+function texte(s) {
+    try {
+        return decodeURIComponent(s);
+    } catch {
+        return s;
+    }
+}
+
+// The address's known parameters by name. A name given twice counts as
+// last given, as on feu-film's command line.
 function parametres(recherche) {
     const valeurs = new Map();
-    for (const [nom, valeur] of new URLSearchParams(recherche)) {
-        if (!PARAMETRES.includes(nom))
-            throw `unknown parameter '${nom}'`;
-        valeurs.set(nom, valeur);
+    for (const morceau of recherche.replace(/^\?/, '').split('&')) {
+        const egal = morceau.indexOf('=');
+        const nom = texte(egal < 0 ? morceau : morceau.slice(0, egal));
+        if (PARAMETRES.includes(nom))
+            valeurs.set(nom, texte(egal < 0 ? '' : morceau.slice(egal + 1)));
     }
     return valeurs;
 }
 
 // The values read by the module, with feu-film's own parser: written into
 // its memory, and its line thrown back if one is wrong. The seed left out is
-// the clock in seconds, as the demo takes it. Returns the seed.
+// the clock in seconds, as the demo takes it.
 function reglages(valeurs) {
     for (const [quel, nom] of PARAMETRES.entries()) {
         if (!valeurs.has(nom))
@@ -57,7 +81,14 @@ function reglages(valeurs) {
         throw new TextDecoder().decode(new Uint8Array(wasm.memory.buffer, wasm.feu_faute(), n));
     images = wasm.feu_images() || Infinity;
     vitesse = wasm.feu_vitesse();
-    return wasm.feu_graine() >>> 0;
+    graine = wasm.feu_graine() >>> 0;
+}
+
+const compte = n => `${n} ${n === 1 ? 'frame' : 'frames'}`;
+
+function dit(message) {
+    ligne.textContent = message;
+    lien.hidden = true;
 }
 
 function note_frappe(k) {
@@ -66,58 +97,154 @@ function note_frappe(k) {
         derniere[1] = k;
     else
         frappees.push([k, k]);
-    toile.dataset.enter = frappees.map(([de, a]) => (de === a ? `${de}` : `${de}-${a}`)).join(',');
+    toile.dataset.enter = liste_frappes();
 }
 
-// Each page pixel a whole number of screen pixels where the window has room,
-// else shrunk to fit; never smoothed.
-function ajuste() {
-    const r = window.devicePixelRatio || 1;
-    const place = Math.min(window.innerWidth * r / 800, (window.innerHeight - 48) * r / 600);
-    const e = place >= 1 ? Math.floor(place) : Math.max(place, 0.1);
-    toile.style.width = `${800 * e / r}px`;
-    toile.style.height = `${600 * e / r}px`;
+function liste_frappes() {
+    return frappees.map(([de, a]) => (de === a ? `${de}` : `${de}-${a}`)).join(',');
+}
+
+// The state, where the tests and the stylesheet can see it, and the first
+// button's word for it.
+function passe(e) {
+    etat = e;
+    document.documentElement.dataset.etat = e;
+    arret.textContent = e === 'attente' ? 'Start' : 'Stop';
+    arret.disabled = e === 'fin';
+}
+
+function fin(message) {
+    passe('fin');
+    dit(message);
+}
+
+// One loop at most, however often it is started.
+function demande() {
+    if (!prevu) {
+        prevu = true;
+        requestAnimationFrame(tour);
+    }
 }
 
 // One display refresh: vitesse frames, each with Enter read at its top and
 // Escape at its bottom, as the demo reads them; then the last one drawn.
 // Only refreshes drive it: a hidden tab gets none, and on its return the
-// fire goes on from where it was, without catching up.
+// fire goes on from where it was, without catching up. Waiting, it draws
+// one frame and asks for no more.
 function tour() {
-    for (let n = 0; n < vitesse && !arrete; n++) {
+    prevu = false;
+    const n_max = etat === 'attente' ? 1 : vitesse;
+    for (let n = 0; n < n_max && etat !== 'fin'; n++) {
         const k = faites + 1;
-        const bas = touche || pointeurs.size > 0 || appuye || wasm.feu_frappe(k) !== 0;
+        const bas = touche || pointeurs.size > 0 || appuye || (rejoue && wasm.feu_frappe(k) !== 0);
         appuye = false;
         if (bas)
             note_frappe(k);
         wasm.feu_image(bas ? 1 : 0);
         faites = k;
-        if (echap) {
-            arrete = true;
-            ligne.textContent = `Stopped after ${faites} frames. Reload the page to start again.`;
-        } else if (faites >= images) {
-            arrete = true;
-            ligne.textContent = `${faites} frames, as asked. Reload the page to run them again.`;
-        }
+        if (echap)
+            fin(`Stopped after ${compte(faites)}.`);
+        else if (faites >= images)
+            fin(`${compte(faites)}, as asked.`);
     }
     wasm.feu_pixels();
     contexte.putImageData(pixels, 0, 0);
     toile.dataset.frame = String(faites);
-    if (!arrete)
-        requestAnimationFrame(tour);
+    if (etat === 'marche')
+        demande();
+}
+
+// A new run from the demo's start-up; attente leaves it at its first frame
+// until the visitor starts it.
+function lance(attente) {
+    wasm.feu_demarre(graine);
+    toile.dataset.seed = String(graine);
+    delete toile.dataset.enter;
+    frappees = [];
+    faites = 0;
+    echap = false;
+    appuye = false;
+    passe(attente ? 'attente' : 'marche');
+    dit(attente ? 'Less motion is asked for: the fire waits at its first frame. Start runs it.' : CONSIGNE);
+    demande();
 }
 
 function clavier(e, bas) {
     if (e.code === 'Enter') {  // not the keypad's, whose code is NumpadEnter
+        // On a button or the link, Enter is theirs.
+        if (bas && e.target.closest?.('button, input'))
+            return;
         if (bas && !touche)
             appuye = true;
         touche = bas;
     } else if (e.code === 'Escape' && bas) {
-        echap = true;
+        arrete();
     } else {
         return;
     }
     e.preventDefault();
+}
+
+// Escape, or Stop: running, the frame under way is the last; waiting, the
+// first frame stays.
+function arrete() {
+    if (etat === 'marche')
+        echap = true;
+    else if (etat === 'attente')
+        fin(`Stopped after ${compte(faites)}.`);
+}
+
+function arrete_ou_demarre() {
+    if (etat !== 'attente') {
+        arrete();
+        return;
+    }
+    passe('marche');
+    dit(CONSIGNE);
+    demande();
+}
+
+// A fresh fire: a new seed, no end, none of the address's Enter frames.
+function recommence() {
+    graine = crypto.getRandomValues(new Uint32Array(1))[0];
+    images = Infinity;
+    rejoue = false;
+    lance(false);
+}
+
+function plein_ecran() {
+    const demande = document.fullscreenElement ? document.exitFullscreen() : document.documentElement.requestFullscreen();
+    demande.catch(e => dit(`No full screen here: ${e.message}`));
+}
+
+// The address that replays the frames drawn so far, Enter frames and all.
+async function partage_lien() {
+    if (faites === 0)
+        return;
+    if (faites > wasm.feu_images_max()) {
+        dit(`Only the first ${wasm.feu_images_max()} frames can be shared, and this fire has ${faites}.`);
+        return;
+    }
+    const q = [`seed=${graine}`, `frames=${faites}`];
+    if (frappees.length)
+        q.push(`enter=${liste_frappes()}`);
+    if (vitesse !== 1)
+        q.push(`speed=${vitesse}`);
+    const adresse = `${location.origin}${location.pathname}?${q.join('&')}`;
+    let copie = false;
+    try {
+        await navigator.clipboard.writeText(adresse);
+        copie = true;
+    } catch {
+        // No clipboard, or not allowed: the link is shown to copy by hand.
+    }
+    ligne.textContent = copie ? `Copied, the link to these ${compte(faites)}:` : `The link to these ${compte(faites)}:`;
+    lien.value = adresse;
+    lien.hidden = false;
+    if (!copie) {
+        lien.focus();
+        lien.select();
+    }
 }
 
 async function charge() {
@@ -132,20 +259,18 @@ async function charge() {
     return instance.exports;
 }
 
-// The address's line in place of the fire.
+// A line in place of the fire, which takes no room.
 function refuse(message) {
     toile.hidden = true;
-    ligne.textContent = message;
+    document.documentElement.dataset.etat = 'faute';
+    dit(message);
 }
 
 async function debut() {
-    let valeurs;
-    try {
-        valeurs = parametres(window.location.search);
-    } catch (message) {
-        if (typeof message !== 'string')
-            throw message;
-        refuse(message);
+    const valeurs = parametres(window.location.search);
+    // A page read from disk may not fetch its module.
+    if (location.protocol === 'file:') {
+        refuse('This page needs a web server: run sh scripts/web.sh in the project\'s folder and open the address it prints.');
         return;
     }
     try {
@@ -155,23 +280,16 @@ async function debut() {
         return;
     }
     wasm._initialize();
-    let graine;
     try {
-        graine = reglages(valeurs);
+        reglages(valeurs);
     } catch (message) {
         if (typeof message !== 'string')
             throw message;
         refuse(message);
         return;
     }
-    ajuste();
-    window.addEventListener('resize', ajuste);
-    contexte.fillStyle = '#000';
-    contexte.fillRect(0, 0, 800, 600);
-
-    wasm.feu_demarre(graine);
+    rejoue = true;
     pixels = new ImageData(new Uint8ClampedArray(wasm.memory.buffer, wasm.feu_pixels(), 800 * 600 * 4), 800, 600);
-    toile.dataset.seed = String(graine);
 
     document.addEventListener('keydown', e => clavier(e, true));
     document.addEventListener('keyup', e => clavier(e, false));
@@ -191,8 +309,28 @@ async function debut() {
     // A long press would open a menu and cancel the pointer.
     toile.addEventListener('contextmenu', e => e.preventDefault());
 
-    ligne.textContent = 'Hold Enter, or a finger or the mouse button on the fire, for bursts. Escape stops.';
-    requestAnimationFrame(tour);
+    // A click leaves no button with the focus, so that Enter throws bursts
+    // again at once; from the keyboard, Tab reaches every button.
+    document.getElementById('boutons').addEventListener('mousedown', e => {
+        e.preventDefault();
+        document.activeElement?.blur();
+    });
+    arret.addEventListener('click', arrete_ou_demarre);
+    encore.addEventListener('click', recommence);
+    partage.addEventListener('click', partage_lien);
+    encore.disabled = false;
+    partage.disabled = false;
+    if (document.fullscreenEnabled) {
+        plein.disabled = false;
+        plein.addEventListener('click', plein_ecran);
+        document.addEventListener('fullscreenchange', () => {
+            plein.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+        });
+    } else {
+        plein.hidden = true;
+    }
+
+    lance(matchMedia('(prefers-reduced-motion: reduce)').matches);
 }
 
 debut();

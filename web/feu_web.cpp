@@ -110,6 +110,13 @@ EMSCRIPTEN_KEEPALIVE int feu_images()
     return (int)images;
 }
 
+// The most frames an address may ask for, and so the longest fire a link
+// can replay.
+EMSCRIPTEN_KEEPALIVE int feu_images_max()
+{
+    return (int)reglage_max(IMAGES);
+}
+
 // Frames per display refresh.
 EMSCRIPTEN_KEEPALIVE int feu_vitesse()
 {

@@ -13,7 +13,7 @@ const s = await o.serveur();
 const b = await o.navigateur();
 try {
     const p = await o.onglet(b);
-    await p.setViewport({ width: 840, height: 660 });
+    await p.setViewport({ width: 1000, height: 640 });
     await p.goto(`${s.url}?seed=1765000000&frames=175&enter=150-151&speed=2`);
     await o.jusqua(p, 175);
     await p.screenshot({ path: "docs/page.png" });

@@ -1,7 +1,8 @@
-// The address's parameters: a wrong one gives one line in feu-film's words
-// and no fire (nothing drawn; no module loaded for an unknown name, the one
-// that holds feu-film's parser for a wrong value); right ones in any form
-// run.
+// The address's parameters: a wrong value gives one line in feu-film's
+// words, quoting the text as given, and no fire (nothing drawn; only the
+// module that holds feu-film's parser loaded); right ones in any form run,
+// and names the page does not know, such as the tracking parameters links
+// pick up, are left alone.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -31,7 +32,11 @@ const fautes = [
     ['speed=0', 'speed: 0 is not between 1 and 100'],
     ['speed=101', 'speed: 101 is not between 1 and 100'],
     ['speed=fast', "speed: 'fast' is not a whole number"],
-    ['seed=1&colour=red', "unknown parameter 'colour'"],
+    // A plus is a plus, not the space a form would make of it; an escape
+    // that decodes to nothing is quoted as written.
+    ['speed=+5', "speed: '+5' is not a whole number"],
+    ['seed=%E0%A4', "seed: '%E0%A4' is not a whole number"],
+    ['seed=1&colour=red&frames=1.5', "frames: '1.5' is not a whole number"],
 ];
 
 test('a wrong parameter: its line, and no fire', async () => {
@@ -45,7 +50,7 @@ test('a wrong parameter: its line, and no fire', async () => {
         assert.equal(await o.attr(p, 'data-frame'), '0', recherche);
         const chargees = m.s.demandes.slice(avant).filter(d => d.endsWith('.wasm'));
         const module = `/${await o.attr(p, 'data-build') === 'simd128' ? 'feu-simd128' : 'feu'}.wasm`;
-        assert.deepEqual(chargees, recherche.includes('colour') ? [] : [module], recherche);
+        assert.deepEqual(chargees, [module], recherche);
         assert.equal(await o.attr(p, 'data-seed'), null, recherche);
         const peints = await p.$eval('#feu', t => t.getContext('2d').getImageData(0, 0, 800, 600).data.some(v => v));
         assert.equal(peints, false, recherche);
@@ -62,6 +67,9 @@ test('right parameters in any form run', async () => {
         ['frames=040&seed=0012&enter=005-010', 12, 40, '5-10'],
         ['seed=30&frames=30&enter=30', 30, 30, '30'],
         ['seed=31&frames=30&enter=3,25-30', 31, 30, '3,25-30'],
+        // What social sites and mail programs add, and names in another case.
+        ['fbclid=IwAR0x-y_z&seed=32&frames=40&utm_source=newsletter&utm_medium=email', 32, 40, ''],
+        ['SEED=1&seed=33&Frames=5&frames=45&enter=10-12&colour=red&=&&x', 33, 45, '10-12'],
     ];
     for (const [recherche, graine, frames, enter] of bons) {
         const p = await o.onglet(m.b);

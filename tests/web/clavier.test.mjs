@@ -106,7 +106,7 @@ test("the keypad's Enter does nothing", async () => {
 // up. Once the page has seen the key go down, it stops within a refresh:
 // 30 frames on, it has not.
 const echaps = [
-    { nom: 'Escape stops at the end of the frame, leaves it on show and says how to start again', graine: 808, tenue: false },
+    { nom: 'Escape stops at the end of the frame, leaves it on show and says where', graine: 808, tenue: false },
     { nom: 'Escape held down: the fire has stopped before the key comes up', graine: 809, tenue: true },
 ];
 
@@ -128,7 +128,7 @@ for (const c of echaps) {
             await p.keyboard.up('Escape');
         await attends(300);
         assert.equal(await o.images(p), n);
-        assert.equal(await o.ligne(p), `Stopped after ${n} frames. Reload the page to start again.`);
+        assert.equal(await o.ligne(p), `Stopped after ${n} frames.`);
         assert.equal(await p.$eval('#feu', t => t.hidden), false);
         await pareil(p, c.graine, n, '');
         assert.deepEqual(p.erreurs, []);

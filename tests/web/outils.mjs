@@ -24,13 +24,14 @@ export function verifie() {
             manque.push(`${path.join(WEB, f)} is missing: build the page with sh scripts/web.sh --build (it needs Debian's emscripten)`);
     if (!fs.existsSync(CHROMIUM))
         manque.push(`no browser at ${CHROMIUM}: install Debian's chromium (sh scripts/etapes/dependances.sh --tests)`);
-    if (MODULES && !fs.existsSync(path.join(MODULES, 'puppeteer-core')))
-        manque.push(`no puppeteer-core in ${MODULES}: the web_npm test runs npm ci there`);
+    for (const paquet of ['puppeteer-core', 'axe-core'])
+        if (MODULES && !fs.existsSync(path.join(MODULES, paquet)))
+            manque.push(`no ${paquet} in ${MODULES}: the web_npm test runs npm ci there`);
     if (manque.length)
         throw new Error(manque.join('\n'));
 }
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
 
 // A static server of the page on a free port of 127.0.0.1. It also counts
 // what was asked of it, so that a test can tell that no module was loaded.
@@ -95,9 +96,13 @@ export async function navigateur(plus = []) {
 }
 
 // A new tab that records every error in the console, page error, failed
-// request and error status: the tests require none.
+// request, error status and breach of the page's Content-Security-Policy:
+// the tests require none.
 export async function onglet(b) {
     const p = await b.newPage();
+    // Chromium says so in the console too; this way no wording can hide one.
+    await p.evaluateOnNewDocument(() => document.addEventListener('securitypolicyviolation',
+        e => console.error(`Content-Security-Policy violation: ${e.violatedDirective} ${e.blockedURI}`)));
     // In front, where it gets display refreshes.
     await p.bringToFront();
     p.erreurs = [];
@@ -173,4 +178,15 @@ export function ecarts(rgba, rgb) {
         }
     }
     return { differents, premier, allumes };
+}
+
+// What axe-core finds wrong on the page as it stands, one line a rule, with
+// the elements it found: the tests require nothing. Evaluated through the
+// browser's debugging protocol, which the page's policy does not govern.
+// options: axe.run's.
+export async function accessibilite(p, options = {}) {
+    const require = createRequire(path.join(MODULES, 'package.json'));
+    await p.evaluate(fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
+    return p.evaluate(async o => (await window.axe.run(document, o)).violations
+        .map(v => `${v.id} (${v.help}): ${v.nodes.map(n => n.target.join(' ')).join(', ')}`), options);
 }

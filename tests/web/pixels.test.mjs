@@ -1,7 +1,7 @@
 // The canvas after a run asked for in the address, held to the native
 // headless run pixel for pixel: seeds, frame counts, Enter frames, speeds,
-// and the build without 128-bit vectors. Also the modules' sizes, and the
-// canvas's in the window.
+// and the build without 128-bit vectors. Also the modules' sizes. The
+// canvas's size in the window is disposition.test.mjs's.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -60,7 +60,7 @@ for (const c of cas) {
         assert.equal(r.images, c.frames);
         assert.equal(r.apres, c.frames);
         assert.equal(r.enter, c.enter || null);
-        assert.match(r.ligne, new RegExp(`^${c.frames} frames, as asked`));
+        assert.equal(r.ligne, `${c.frames} ${c.frames === 1 ? 'frame' : 'frames'}, as asked.`);
         assert.ok(r.ecarts.allumes > 50, `only ${r.ecarts.allumes} lit pixels`);
         assert.equal(r.ecarts.differents, 0, r.ecarts.premier);
         assert.deepEqual(r.erreurs, []);
@@ -92,7 +92,7 @@ test('a Chromium that cannot compile 128-bit vectors loads the other build alone
         const r = await joue(cas[6], false, b);
         assert.deepEqual(r.modules, ['/feu.wasm']);
         assert.equal(r.build, 'plain');
-        assert.equal(r.ligne, `${cas[6].frames} frames, as asked. Reload the page to run them again.`);
+        assert.equal(r.ligne, `${cas[6].frames} frames, as asked.`);
         assert.equal(r.images, cas[6].frames);
         assert.ok(r.ecarts.allumes > 50);
         assert.equal(r.ecarts.differents, 0, r.ecarts.premier);
@@ -114,42 +114,4 @@ test('the built modules are no bigger than a release build', () => {
             trop.push(`${f}: ${n} bytes, ${n - max} over its limit of ${max}`);
     }
     assert.deepEqual(trop, []);
-});
-
-// Each page pixel a whole number of screen pixels, the most that fit with
-// the line below; shrunk to fit where not even one does. The window
-// changes under the page, which follows. largeur: the canvas's width in
-// CSS pixels, by that rule.
-const fenetres = [
-    { width: 1000, height: 760, ratio: 1, largeur: 800 },     // the tests' own: 1.19 fit, so 1
-    { width: 1700, height: 1300, ratio: 1, largeur: 1600 },   // 2.09 fit
-    { width: 640, height: 480, ratio: 1, largeur: 576 },      // 0.72
-    { width: 1000, height: 760, ratio: 2, largeur: 800 },     // 2.37 screen pixels, so 2
-    { width: 900, height: 700, ratio: 1.5, largeur: 800 / 1.5 },  // 1.63, so 1
-];
-
-test('the canvas fits in the window, at a whole number of screen pixels each', async () => {
-    const p = await o.onglet(m.b);
-    await p.goto(`${m.s.url}?seed=3&frames=1`);
-    await o.jusqua(p, 1);
-    for (const f of fenetres) {
-        const nom = `${f.width}x${f.height} at ${f.ratio}`;
-        await p.setViewport({ width: f.width, height: f.height, deviceScaleFactor: f.ratio });
-        await p.waitForFunction(l => Math.abs(document.getElementById('feu').getBoundingClientRect().width - l) < 0.01,
-            { timeout: 10000, polling: 50 }, f.largeur).catch(() => {});  // what it came to is told below
-        const r = await p.evaluate(() => {
-            const t = document.getElementById('feu').getBoundingClientRect();
-            const l = document.getElementById('ligne').getBoundingClientRect();
-            return { t: t.toJSON(), l: l.toJSON(), w: window.innerWidth, h: window.innerHeight, ratio: window.devicePixelRatio };
-        });
-        assert.equal(r.ratio, f.ratio, nom);
-        const boite = `canvas at ${r.t.left},${r.t.top} to ${r.t.right},${r.t.bottom}`;
-        assert.ok(r.t.left >= 0 && r.t.top >= 0 && r.t.right <= r.w && r.t.bottom <= r.h,
-            `${nom}: ${boite}, outside the window of ${r.w}x${r.h}`);
-        assert.ok(r.l.bottom <= r.h, `${nom}: the line below ends at ${r.l.bottom}, past the window's ${r.h}`);
-        assert.ok(Math.abs(r.t.width - f.largeur) < 0.01 && Math.abs(r.t.height - f.largeur * 3 / 4) < 0.01,
-            `${nom}: ${boite}, not ${f.largeur} wide and ${f.largeur * 3 / 4} high`);
-    }
-    assert.deepEqual(p.erreurs, []);
-    await p.close();
 });

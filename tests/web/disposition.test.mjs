@@ -1,0 +1,107 @@
+// The page on every screen: phones upright and sideways, laptops, a large
+// screen at twice the pixels, the windows the page has always been tried
+// in. In each, the fire lies inside the window, nothing is wider than the
+// window, nothing moves once shown, the words fit the device, and the fire
+// takes the room beside its controls: each page pixel a whole number of
+// screen pixels where that loses no more than a tenth of it, else all of it.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import * as o from './outils.mjs';
+
+const m = o.banc();
+
+const TELEPHONE = { isMobile: true, hasTouch: true };
+
+const ecrans = [
+    { nom: 'a phone upright', width: 390, height: 844, deviceScaleFactor: 3, ...TELEPHONE },
+    { nom: 'a small phone upright', width: 360, height: 740, deviceScaleFactor: 3, ...TELEPHONE },
+    { nom: 'a phone sideways', width: 844, height: 390, deviceScaleFactor: 3, ...TELEPHONE },
+    { nom: 'a laptop', width: 1366, height: 625, deviceScaleFactor: 1 },
+    { nom: 'a larger laptop', width: 1280, height: 800, deviceScaleFactor: 1 },
+    { nom: 'a large screen at 2', width: 1920, height: 1080, deviceScaleFactor: 2 },
+    { nom: 'the tests\' own window', width: 1000, height: 760, deviceScaleFactor: 1 },
+    { nom: 'a tall window', width: 1700, height: 1300, deviceScaleFactor: 1 },
+    { nom: 'a small window', width: 640, height: 480, deviceScaleFactor: 1 },
+    { nom: 'the tests\' own window at 2', width: 1000, height: 760, deviceScaleFactor: 2 },
+    { nom: 'a window at 1.5', width: 900, height: 700, deviceScaleFactor: 1.5 },
+];
+
+// Where everything stands, in CSS pixels.
+function mesure(p) {
+    return p.evaluate(() => {
+        const boite = id => document.getElementById(id).getBoundingClientRect().toJSON();
+        return {
+            toile: boite('feu'), commandes: boite('commandes'), ligne: document.getElementById('ligne').textContent,
+            w: window.innerWidth, h: window.innerHeight, ratio: window.devicePixelRatio,
+            large: document.documentElement.scrollWidth, haut: document.documentElement.scrollHeight,
+            zoom: window.visualViewport.scale,
+        };
+    });
+}
+
+// The canvas's width by the rule, from the room beside the controls as
+// they stand, below the fire or to its side.
+function attendue(r) {
+    const dessous = r.commandes.top >= r.toile.bottom - 0.5;
+    const place = Math.min((dessous ? r.w : r.w - r.commandes.width) / 800, (dessous ? r.h - r.commandes.height : r.h) / 600);
+    const ecran = place * r.ratio;
+    const entier = Math.floor(ecran);
+    const e = entier >= 1 && entier >= 0.9 * ecran ? entier : ecran;
+    return { largeur: 800 * e / r.ratio, plus_grande: 800 * place };
+}
+
+function verifie(e, r) {
+    const t = r.toile;
+    const boite = `canvas at ${t.left},${t.top} to ${t.right},${t.bottom}`;
+    assert.equal(r.ratio, e.deviceScaleFactor);
+    assert.ok(t.left >= 0 && t.top >= 0 && t.right <= r.w && t.bottom <= r.h, `${boite}, outside the window of ${r.w}x${r.h}`);
+    assert.ok(r.large <= r.w && r.haut <= r.h, `the document is ${r.large}x${r.haut} in a window of ${r.w}x${r.h}`);
+    assert.equal(r.zoom, 1, 'the browser zoomed the page out');
+    const c = r.commandes;
+    assert.ok(c.left >= 0 && c.top >= 0 && c.right <= r.w && c.bottom <= r.h, 'the controls are outside the window');
+    assert.ok(Math.abs(t.width * 3 - t.height * 4) <= 4 / r.ratio, `${boite}: not 4:3`);
+    const a = attendue(r);
+    // Within a screen pixel: the size is rounded down to whole ones.
+    assert.ok(Math.abs(t.width - a.largeur) <= 1 / r.ratio, `${boite}: ${t.width} wide, not ${a.largeur}`);
+    assert.ok(t.width >= 0.9 * a.plus_grande, `${t.width} wide, less than 90 % of the ${a.plus_grande} it has room for`);
+}
+
+for (const e of ecrans) {
+    test(`${e.nom}, ${e.width}x${e.height} at ${e.deviceScaleFactor}`, async () => {
+        const p = await o.onglet(m.b);
+        await p.setViewport(e);
+        // Every shift from the first paint, as the browser scores them.
+        await p.evaluateOnNewDocument(() => {
+            window.decalages = [];
+            new PerformanceObserver(l => window.decalages.push(...l.getEntries().map(d => d.value)))
+                .observe({ type: 'layout-shift', buffered: true });
+        });
+        await p.goto(`${m.s.url}?seed=3`);
+        await o.jusqua(p, 2);
+        await new Promise(r => setTimeout(r, 2000));
+        const r = await mesure(p);
+        verifie(e, r);
+        assert.deepEqual(await p.evaluate(() => window.decalages), [], 'the layout shifted');
+        assert.equal(r.ligne, e.hasTouch ? 'Hold a finger on the fire for bursts.'
+            : 'Hold Enter, or the mouse button on the fire, for bursts. Escape stops.');
+        assert.deepEqual(p.erreurs, []);
+        await p.close();
+    });
+}
+
+// Turned, resized, zoomed in the browser: the page follows.
+test('the window changes under a running page, which follows', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`${m.s.url}?seed=3`);
+    await o.jusqua(p, 2);
+    for (const e of ecrans) {
+        await p.setViewport(e);
+        await p.waitForFunction(w => window.innerWidth === w, { timeout: 10000, polling: 50 }, e.width);
+        // The resize is handled before the next paint.
+        await p.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+        verifie(e, await mesure(p));
+    }
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});

@@ -1,0 +1,260 @@
+// What a visitor does besides watching: the buttons (Stop, Start again,
+// Full screen, Share) by mouse and by keyboard alone, a shared link that
+// replays the fire, the wish for less motion, the page opened from disk,
+// and axe-core's checks in every state the page can be in.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import * as o from './outils.mjs';
+
+const m = o.banc();
+
+const attends = ms => new Promise(r => setTimeout(r, ms));
+
+const etat = p => p.evaluate(() => document.documentElement.dataset.etat);
+
+async function clique(p, id) {
+    await p.click(`#${id}`);
+}
+
+async function pareil(p, graine, frames, enter) {
+    const e = o.ecarts(await o.toile(p), o.attendu(graine, frames, enter));
+    assert.ok(e.allumes > 50, `only ${e.allumes} lit pixels`);
+    assert.equal(e.differents, 0, e.premier);
+}
+
+// Stopped: no frame after, the line says where, and the frames are the
+// native run's.
+async function arretee(p, graine) {
+    await p.waitForFunction(() => document.documentElement.dataset.etat === 'fin', { timeout: 30000 });
+    const n = await o.images(p);
+    await attends(300);
+    assert.equal(await o.images(p), n, 'frames ran after the stop');
+    assert.equal(await o.ligne(p), `Stopped after ${n} frames.`);
+    assert.equal(await p.$eval('#arret', b => b.disabled), true);
+    await pareil(p, graine, n, (await o.attr(p, 'data-enter')) ?? '');
+    return n;
+}
+
+// axe-core's findings in this state: none.
+async function accessible(p, quand) {
+    assert.deepEqual(await o.accessibilite(p), [], quand);
+}
+
+test('Stop ends the frames as Escape does, and the page stays accessible running and stopped', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`${m.s.url}?seed=41&speed=2`);
+    await o.jusqua(p, 20);
+    await accessible(p, 'running');
+    await clique(p, 'arret');
+    await arretee(p, 41);
+    assert.equal(await o.attr(p, 'data-enter'), null, 'the click threw a burst');
+    await accessible(p, 'stopped');
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+test('Start again: a fresh run, without a reload, without the address\'s end or Enter frames', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`${m.s.url}?seed=42&frames=400&enter=1-300&speed=2`);
+    await o.jusqua(p, 60);
+    await p.evaluate(() => { window.meme_page = true; });
+    await clique(p, 'encore');
+    const graine = Number(await o.attr(p, 'data-seed'));
+    assert.notEqual(graine, 42);
+    assert.equal(await p.evaluate(() => window.meme_page), true, 'the page was loaded again');
+    // The address asked for 400: the new run goes past them.
+    await o.jusqua(p, 420);
+    assert.equal(await etat(p), 'marche');
+    assert.equal(await o.attr(p, 'data-enter'), null);
+    await p.keyboard.press('Escape');
+    await arretee(p, graine);
+    // Started again after a stop, it runs again, with another seed.
+    await clique(p, 'encore');
+    await o.jusqua(p, 10);
+    assert.equal(await etat(p), 'marche');
+    assert.notEqual(Number(await o.attr(p, 'data-seed')), graine);
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+// Tab reaches every button; Enter and Space work them there, and throw no
+// burst. A button clicked with the mouse keeps no focus, so that Enter
+// throws bursts again at once.
+test('the keyboard alone works every button, and no button throws a burst', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`${m.s.url}?seed=43&speed=2`);
+    await o.jusqua(p, 10);
+    const ordre = [];
+    for (let i = 0; i < 4; i++) {
+        await p.keyboard.press('Tab');
+        ordre.push(await p.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(ordre, ['arret', 'encore', 'plein', 'partage']);
+    // Share, by Enter on it: the link shows (no clipboard is granted here).
+    await p.keyboard.press('Enter');
+    await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 10000 });
+    assert.equal(await o.attr(p, 'data-enter'), null, 'Enter on Share threw a burst');
+    // Back to Start again, worked by Space.
+    await p.keyboard.down('Shift');
+    await p.keyboard.press('Tab');
+    await p.keyboard.press('Tab');
+    await p.keyboard.up('Shift');
+    assert.equal(await p.evaluate(() => document.activeElement.id), 'encore');
+    const avant = await o.attr(p, 'data-seed');
+    await p.keyboard.press('Space');
+    await p.waitForFunction(s => document.getElementById('feu').dataset.seed !== s, { timeout: 10000 }, avant);
+    await o.jusqua(p, 10);
+    assert.equal(await o.attr(p, 'data-enter'), null, 'Space on Start again threw a burst');
+    // Clicked, Share takes the focus from Start again: Enter is a burst again.
+    await clique(p, 'partage');
+    assert.equal(await p.evaluate(() => document.activeElement === document.body), true);
+    await p.keyboard.press('Enter');
+    await p.waitForFunction(() => document.getElementById('feu').dataset.enter, { timeout: 10000 });
+    // Stop, from the keyboard, on its button.
+    await p.focus('#arret');
+    await p.keyboard.press('Enter');
+    await arretee(p, Number(await o.attr(p, 'data-seed')));
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+test('Full screen, and back', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`${m.s.url}?seed=44`);
+    await o.jusqua(p, 5);
+    await clique(p, 'plein');
+    await p.waitForFunction(() => document.fullscreenElement === document.documentElement, { timeout: 10000 })
+        .catch(async () => assert.fail(`not in full screen: '${await o.ligne(p)}'`));
+    assert.equal(await p.$eval('#plein', b => b.textContent), 'Leave full screen');
+    await clique(p, 'plein');
+    await p.waitForFunction(() => !document.fullscreenElement, { timeout: 10000 });
+    assert.equal(await p.$eval('#plein', b => b.textContent), 'Full screen');
+    assert.equal(await o.attr(p, 'data-enter'), null);
+    assert.equal(await etat(p), 'marche');
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+// Real key presses and a held pointer, then Stop and Share; the link opened
+// in a new page replays the same last frame, which is the native run's.
+// Where the clipboard may be written, the link is there; else it is shown.
+const partages = [
+    { nom: 'copied to the clipboard', graine: 45, presse_papiers: true },
+    { nom: 'shown where the browser refuses the clipboard', graine: 46, presse_papiers: false },
+];
+
+for (const c of partages) {
+    test(`Share: the link replays the fire, ${c.nom}`, async () => {
+        const contexte = await m.b.createBrowserContext();
+        if (c.presse_papiers)
+            await contexte.overridePermissions(m.s.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        const p = await o.onglet(contexte);
+        if (!c.presse_papiers)
+            await p.evaluateOnNewDocument(() => {
+                navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+            });
+        await p.goto(`${m.s.url}?seed=${c.graine}&speed=2&utm_source=essai`);
+        await o.jusqua(p, 20);
+        await p.keyboard.press('Enter');
+        await o.jusqua(p, 40);
+        await p.keyboard.down('Enter');
+        await o.jusqua(p, 60);
+        await p.keyboard.up('Enter');
+        const t = await (await p.$('#feu')).boundingBox();
+        await p.mouse.move(t.x + t.width / 4, t.y + t.height / 3);
+        await p.mouse.down();
+        await o.jusqua(p, 90);
+        await p.mouse.up();
+        await o.jusqua(p, 110);
+        await clique(p, 'arret');
+        const n = await arretee(p, c.graine);
+        const enter = await o.attr(p, 'data-enter');
+        assert.ok(enter.split(',').length >= 3, `the frames with Enter down: ${enter}`);
+        const premiere = await o.toile(p);
+        await clique(p, 'partage');
+        await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 10000 });
+        const lien = await p.$eval('#lien', l => l.value);
+        assert.equal(lien, `${m.s.url}?seed=${c.graine}&frames=${n}&enter=${enter}&speed=2`);
+        if (c.presse_papiers) {
+            assert.equal(await p.evaluate(() => navigator.clipboard.readText()), lien);
+            assert.match(await o.ligne(p), /^Copied/);
+        } else {
+            assert.match(await o.ligne(p), /^The link to these \d+ frames:$/);
+            assert.equal(await p.evaluate(() => document.activeElement.id), 'lien');
+        }
+        await accessible(p, 'the link shown');
+        assert.deepEqual(p.erreurs, []);
+
+        const q = await o.onglet(contexte);
+        await q.goto(lien);
+        await o.jusqua(q, n);
+        assert.equal(await o.ligne(q), `${n} frames, as asked.`);
+        assert.equal(await o.attr(q, 'data-enter'), enter);
+        const seconde = await o.toile(q);
+        assert.ok(premiere.equals(seconde), 'the shared link drew another last frame');
+        await pareil(q, c.graine, n, enter);
+        assert.deepEqual(q.erreurs, []);
+        await contexte.close();
+    });
+}
+
+// With less motion asked for, the first frame only, until Start.
+test('less motion: the first frame waits for Start', async () => {
+    const p = await o.onglet(m.b);
+    await p.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await p.goto(`${m.s.url}?seed=47&speed=2`);
+    await o.jusqua(p, 1);
+    await attends(1000);
+    assert.equal(await o.images(p), 1);
+    assert.equal(await etat(p), 'attente');
+    assert.equal(await p.$eval('#arret', b => b.textContent), 'Start');
+    await pareil(p, 47, 1, '');
+    await accessible(p, 'waiting');
+    await p.focus('#arret');
+    await p.keyboard.press('Enter');
+    await o.jusqua(p, 40);
+    assert.equal(await etat(p), 'marche');
+    assert.equal(await o.attr(p, 'data-enter'), null, 'Enter on Start threw a burst');
+    assert.equal(await p.$eval('#arret', b => b.textContent), 'Stop');
+    await p.keyboard.press('Escape');
+    await arretee(p, 47);
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+// The message stands alone where the fire would be. axe-core reads the
+// stylesheets again itself, which a page from disk may not: there, it is
+// told not to (disque).
+async function refusee(p, attendue, disque = false) {
+    assert.equal(await o.ligne(p), attendue);
+    const r = await p.evaluate(() => ({
+        toile: document.getElementById('feu').getBoundingClientRect().toJSON(),
+        ligne: document.getElementById('ligne').getBoundingClientRect().toJSON(),
+        boutons: document.getElementById('boutons').getBoundingClientRect().toJSON(),
+        h: window.innerHeight,
+    }));
+    assert.equal(r.toile.width * r.toile.height, 0, 'the canvas takes room');
+    assert.equal(r.boutons.width * r.boutons.height, 0, 'the buttons show');
+    assert.ok(r.ligne.top < r.h / 2 && r.ligne.bottom > 0, `the message is at ${r.ligne.top}, in a window ${r.h} high`);
+    assert.deepEqual(p.erreurs, []);
+    assert.deepEqual(await o.accessibilite(p, disque ? { preload: false } : {}), [], 'refused');
+}
+
+test('a wrong value: the message where the fire would be, accessible', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`${m.s.url}?frames=0`, { waitUntil: 'networkidle0' });
+    await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 10000 });
+    await refusee(p, 'frames: 0 is not between 1 and 100000');
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+test('opened from disk: the page says it needs a web server, and which', async () => {
+    const p = await o.onglet(m.b);
+    await p.goto(`file://${path.join(process.env.FEU_WEB, 'index.html')}?seed=3`);
+    await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 10000 });
+    await refusee(p, 'This page needs a web server: run sh scripts/web.sh in the project\'s folder and open the address it prints.', true);
+    await p.close();
+});
