@@ -42,10 +42,27 @@ async function accessible(p, quand) {
     assert.deepEqual(await o.accessibilite(p), [], quand);
 }
 
-test('Stop ends the frames as Escape does, and the page stays accessible running and stopped', async () => {
+// Every node of the page's accessibility tree, as a screen reader gets it.
+async function noeuds(p) {
+    const tous = [];
+    const parcours = n => {
+        tous.push(n);
+        (n.children || []).forEach(parcours);
+    };
+    parcours(await p.accessibility.snapshot({ interestingOnly: false }));
+    return tous;
+}
+
+test('Stop ends the frames as Escape does; the fire is a named image, the line polite news, running and stopped', async () => {
     const p = await o.onglet(m.b);
     await p.goto(`${m.s.url}?seed=41&speed=2`);
     await o.jusqua(p, 20);
+    const arbre = await noeuds(p);
+    const image = arbre.find(n => n.role === 'image');
+    assert.match(image?.name ?? '', /fire/, 'the canvas is no image with a name that says what it shows');
+    const statut = arbre.find(n => n.role === 'status');
+    assert.equal(statut?.live, 'polite', 'the line is not announced politely');
+    assert.match(statut.children?.[0]?.name ?? '', /^Hold Enter/, 'the status is not the line');
     await accessible(p, 'running');
     await clique(p, 'arret');
     await arretee(p, 41);
