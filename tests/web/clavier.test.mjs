@@ -46,12 +46,6 @@ async function ouvre(recherche, gel = false) {
     return p;
 }
 
-async function pareil(p, graine, frames, enter) {
-    const e = o.ecarts(await o.toile(p), o.attendu(graine, frames, enter));
-    assert.ok(e.allumes > 50, `only ${e.allumes} lit pixels`);
-    assert.equal(e.differents, 0, e.premier);
-}
-
 // Holds down from frame 20 and lets go: 30 frames after the first with
 // Enter down where one is expected, else 50 frames later. The frames with
 // Enter down then form one range, inside the time it was held; an event
@@ -85,7 +79,7 @@ test('Enter held, then let go: the native run with Enter in those frames', async
     const enter = await o.attr(p, 'data-enter');
     plage(enter, t);
     assert.ok((await p.evaluate(() => window.touches)).includes('keydown Enter Enter'));
-    await pareil(p, 1765000000, 240, enter);
+    await o.pareil(p, 1765000000, 240, enter);
     assert.deepEqual(p.erreurs, []);
     await p.close();
 });
@@ -97,7 +91,7 @@ test("the keypad's Enter does nothing", async () => {
     // The browser told it apart from the main Enter by its code alone.
     assert.ok((await p.evaluate(() => window.touches)).includes('keydown Enter NumpadEnter'));
     assert.equal(await o.attr(p, 'data-enter'), null);
-    await pareil(p, 31, 150, '');
+    await o.pareil(p, 31, 150, '');
     assert.deepEqual(p.erreurs, []);
     await p.close();
 });
@@ -130,7 +124,7 @@ for (const c of echaps) {
         assert.equal(await o.images(p), n);
         assert.equal(await o.ligne(p), `Stopped after ${n} frames.`);
         assert.equal(await p.$eval('#feu', t => t.hidden), false);
-        await pareil(p, c.graine, n, '');
+        await o.pareil(p, c.graine, n, '');
         assert.deepEqual(p.erreurs, []);
         await p.close();
     });
@@ -165,7 +159,7 @@ for (const c of pointeurs) {
             plage(enter, t);
         else
             assert.equal(enter, null);
-        await pareil(p, c.graine, 200, enter ?? '');
+        await o.pareil(p, c.graine, 200, enter ?? '');
         assert.deepEqual(p.erreurs, []);
         await p.close();
     });
@@ -207,7 +201,7 @@ for (const c of ailleurs) {
         const r = /^(\d+)-(\d+)$/.exec(enter ?? '');
         assert.ok(r, `the frames with Enter down: '${enter}'`);
         assert.ok(Number(r[2]) <= parti, `Enter down in frames ${enter}, the focus gone after frame ${parti}`);
-        await pareil(p, c.graine, 200, enter);
+        await o.pareil(p, c.graine, 200, enter);
         assert.deepEqual(p.erreurs, []);
         await p.close();
     });
@@ -240,7 +234,7 @@ for (const c of breves) {
         await o.jusqua(p, 100);
         const enter = await o.attr(p, 'data-enter');
         assert.equal(enter, String(n + 1), `pressed and let go after frame ${n}`);
-        await pareil(p, c.graine, 100, enter);
+        await o.pareil(p, c.graine, 100, enter);
         assert.deepEqual(p.erreurs, []);
         await p.close();
     });

@@ -1,6 +1,7 @@
 // What the browser tests share: the built page served on 127.0.0.1, Debian's
 // chromium started headless with a profile of its own, the canvas read back,
 // and the native run it is held to.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -178,6 +179,13 @@ export function ecarts(rgba, rgb) {
         }
     }
     return { differents, premier, allumes };
+}
+
+// The canvas is the native run, with enough lit to tell.
+export async function pareil(p, graine, frames, enter) {
+    const e = ecarts(await toile(p), attendu(graine, frames, enter));
+    assert.ok(e.allumes > 50, `only ${e.allumes} lit pixels`);
+    assert.equal(e.differents, 0, e.premier);
 }
 
 // What axe-core finds wrong on the page as it stands, one line a rule, with

@@ -18,12 +18,6 @@ async function clique(p, id) {
     await p.click(`#${id}`);
 }
 
-async function pareil(p, graine, frames, enter) {
-    const e = o.ecarts(await o.toile(p), o.attendu(graine, frames, enter));
-    assert.ok(e.allumes > 50, `only ${e.allumes} lit pixels`);
-    assert.equal(e.differents, 0, e.premier);
-}
-
 // Stopped: no frame after, the line says where, and the frames are the
 // native run's.
 async function arretee(p, graine) {
@@ -33,7 +27,7 @@ async function arretee(p, graine) {
     assert.equal(await o.images(p), n, 'frames ran after the stop');
     assert.equal(await o.ligne(p), `Stopped after ${n} frames.`);
     assert.equal(await p.$eval('#arret', b => b.disabled), true);
-    await pareil(p, graine, n, (await o.attr(p, 'data-enter')) ?? '');
+    await o.pareil(p, graine, n, (await o.attr(p, 'data-enter')) ?? '');
     return n;
 }
 
@@ -211,7 +205,7 @@ for (const c of partages) {
         assert.equal(await o.attr(q, 'data-enter'), enter);
         const seconde = await o.toile(q);
         assert.ok(premiere.equals(seconde), 'the shared link drew another last frame');
-        await pareil(q, c.graine, n, enter);
+        await o.pareil(q, c.graine, n, enter);
         assert.deepEqual(q.erreurs, []);
         await contexte.close();
     });
@@ -227,7 +221,7 @@ test('less motion: the first frame waits for Start', async () => {
     assert.equal(await o.images(p), 1);
     assert.equal(await etat(p), 'attente');
     assert.equal(await p.$eval('#arret', b => b.textContent), 'Start');
-    await pareil(p, 47, 1, '');
+    await o.pareil(p, 47, 1, '');
     await accessible(p, 'waiting');
     await p.focus('#arret');
     await p.keyboard.press('Enter');
