@@ -30,7 +30,8 @@ export function verifie() {
         throw new Error(manque.join('\n'));
 }
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon' };
 
 // A static server of the page on a free port of 127.0.0.1. It also counts
 // what was asked of it, so that a test can tell that no module was loaded.
@@ -96,8 +97,13 @@ export async function navigateur(plus = []) {
 
 // A new tab that records every error in the console, page error, failed
 // request and error status: the tests require none.
-export async function onglet(b) {
+// Its page has no service worker unless asked (travailleur): one would
+// answer from its cache, and the server would no longer see what the page
+// loads; the offline tests ask for it.
+export async function onglet(b, travailleur = false) {
     const p = await b.newPage();
+    if (!travailleur)
+        await p.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; });
     // In front, where it gets display refreshes.
     await p.bringToFront();
     p.erreurs = [];
