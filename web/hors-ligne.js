@@ -33,11 +33,12 @@ self.addEventListener('activate', e => {
 
 // The page takes its settings in the address (?seed=..&frames=..): any
 // address of it is the page kept. Anything not kept goes to the network.
+// caches.match, not caches.open: a worker on its way out must not make its
+// deleted cache again.
 self.addEventListener('fetch', e => {
     const r = e.request;
     if (r.method !== 'GET' || new URL(r.url).origin !== self.location.origin)
         return;
-    e.respondWith(caches.open(CACHE)
-        .then(c => c.match(r, { ignoreSearch: r.mode === 'navigate' }))
+    e.respondWith(caches.match(r, { cacheName: CACHE, ignoreSearch: r.mode === 'navigate' })
         .then(gardee => gardee || fetch(r)));
 });
