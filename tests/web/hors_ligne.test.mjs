@@ -80,7 +80,9 @@ test('after one visit the page runs offline, the same pixels, and asks the serve
     assert.deepEqual((await gardes(p, noms[0])).sort(), ['/', ...fichiers].sort());
 
     await p.setOfflineMode(true);
-    const avant = m.s.demandes.length;
+    const avant = m.s.requetes.length;
+    const reponses = [];
+    p.on('response', r => reponses.push(r));
     await p.reload();
     await feu(p, 1765000000, 60);
     // Another address of the page, never visited: the page kept, its
@@ -88,7 +90,15 @@ test('after one visit the page runs offline, the same pixels, and asks the serve
     await p.goto(`${m.s.url}?seed=77&frames=120&enter=1-100&speed=8`);
     await feu(p, 77, 120, '1-100');
     assert.equal(await o.attr(p, 'data-enter'), '1-100');
-    assert.deepEqual(m.s.demandes.slice(avant), []);
+    // Every file from the worker; the server asked nothing by the page.
+    // Only Chrome's own check for a new worker, a few seconds after each
+    // visit, may reach it: the browser makes it, past the tab's offline
+    // mode, and marks it with this header.
+    assert.ok(reponses.length >= 6, `${reponses.length} responses`);
+    assert.deepEqual(reponses.filter(r => !r.fromServiceWorker()).map(r => r.url()), []);
+    const vues = m.s.requetes.slice(avant).filter(r => r.entetes['service-worker'] !== 'script');
+    assert.deepEqual(vues.map(r => r.chemin), []);
+    assert.ok(m.s.requetes.slice(avant).every(r => r.chemin === '/hors-ligne.js'));
     assert.deepEqual(p.erreurs, []);
     await p.close();
 });

@@ -34,12 +34,15 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
     '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon' };
 
 // A static server of the page on a free port of 127.0.0.1. It also counts
-// what was asked of it, so that a test can tell that no module was loaded.
+// what was asked of it, so that a test can tell that no module was loaded;
+// and, request by request, the headers it came with (requetes).
 export async function serveur(dossier = WEB, entetes = {}) {
     const demandes = [];
+    const requetes = [];
     const s = http.createServer((req, res) => {
         const chemin = decodeURIComponent(new URL(req.url, 'http://x').pathname);
         demandes.push(chemin);
+        requetes.push({ chemin, entetes: req.headers });
         const fichier = path.join(dossier, chemin.endsWith('/') ? chemin + 'index.html' : chemin);
         if (!fichier.startsWith(dossier) || !fs.existsSync(fichier) || !fs.statSync(fichier).isFile()) {
             res.writeHead(404);
@@ -53,6 +56,7 @@ export async function serveur(dossier = WEB, entetes = {}) {
     return {
         url: `http://127.0.0.1:${s.address().port}/`,
         demandes,
+        requetes,
         ferme: () => new Promise(r => s.close(r)),
     };
 }
