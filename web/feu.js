@@ -333,4 +333,18 @@ async function debut() {
     lance(matchMedia('(prefers-reduced-motion: reduce)').matches);
 }
 
+// Offline after one visit: a service worker keeps the page's files
+// (hors-ligne.js). Only over http(s), where browsers have workers; and
+// quietly, for without one the fire runs all the same.
+function hors_ligne() {
+    if (!/^https?:$/.test(window.location.protocol))
+        return;
+    try {
+        navigator.serviceWorker?.register('hors-ligne.js').catch(() => {});
+    } catch (e) {
+        // An opaque origin (a sandboxed frame) throws at the property.
+    }
+}
+
+hors_ligne();
 debut();

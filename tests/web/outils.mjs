@@ -32,15 +32,19 @@ export function verifie() {
         throw new Error(manque.join('\n'));
 }
 
-const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon' };
 
 // A static server of the page on a free port of 127.0.0.1. It also counts
-// what was asked of it, so that a test can tell that no module was loaded.
+// what was asked of it, so that a test can tell that no module was loaded;
+// and, request by request, the headers it came with (requetes).
 export async function serveur(dossier = WEB, entetes = {}) {
     const demandes = [];
+    const requetes = [];
     const s = http.createServer((req, res) => {
         const chemin = decodeURIComponent(new URL(req.url, 'http://x').pathname);
         demandes.push(chemin);
+        requetes.push({ chemin, entetes: req.headers });
         const fichier = path.join(dossier, chemin.endsWith('/') ? chemin + 'index.html' : chemin);
         if (!fichier.startsWith(dossier) || !fs.existsSync(fichier) || !fs.statSync(fichier).isFile()) {
             res.writeHead(404);
@@ -54,6 +58,7 @@ export async function serveur(dossier = WEB, entetes = {}) {
     return {
         url: `http://127.0.0.1:${s.address().port}/`,
         demandes,
+        requetes,
         ferme: () => new Promise(r => s.close(r)),
     };
 }
@@ -99,8 +104,13 @@ export async function navigateur(plus = []) {
 // A new tab that records every error in the console, page error, failed
 // request, error status and breach of the page's Content-Security-Policy:
 // the tests require none.
-export async function onglet(b) {
+// Its page has no service worker unless asked (travailleur): one would
+// answer from its cache, and the server would no longer see what the page
+// loads; the offline tests ask for it.
+export async function onglet(b, travailleur = false) {
     const p = await b.newPage();
+    if (!travailleur)
+        await p.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; });
     // Chromium says so in the console too; this way no wording can hide one.
     await p.evaluateOnNewDocument(() => document.addEventListener('securitypolicyviolation',
         e => console.error(`Content-Security-Policy violation: ${e.violatedDirective} ${e.blockedURI}`)));

@@ -1,0 +1,223 @@
+// The page installable and offline: after one visit its service worker
+// answers for it with no network, pixel for pixel; a new build takes the
+// place of the one kept; the manifest and the icons as served and as the
+// browser reads them. No console error on any page.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import * as o from './outils.mjs';
+
+const SOURCE = fileURLToPath(new URL('../../web/', import.meta.url));
+const CMAKE = process.env.FEU_CMAKE || 'cmake';
+const WEB = process.env.FEU_WEB;
+
+const m = o.banc();
+
+before(() => {
+    const manque = ['hors-ligne.js', 'feu.webmanifest'].filter(f => !WEB || !fs.existsSync(path.join(WEB, f)));
+    if (manque.length)
+        throw new Error(`${manque.join(', ')} missing from ${WEB}: build the page with sh scripts/web.sh --build`);
+    try {
+        execFileSync(CMAKE, ['--version']);
+    } catch (e) {
+        throw new Error(`no ${CMAKE} to write the worker's fingerprint again: ${e.message}`);
+    }
+});
+
+// The fingerprint the build wrote into the worker in a page's folder.
+function empreinte(dossier) {
+    const texte = fs.readFileSync(path.join(dossier, 'hors-ligne.js'), 'utf8');
+    const e = /^const EMPREINTE = '([0-9a-f]{16})';$/m.exec(texte);
+    assert.ok(e, `no fingerprint in ${dossier}/hors-ligne.js`);
+    return e[1];
+}
+
+// The worker of a page's folder written again, as the build writes it.
+function reecrit(dossier) {
+    execFileSync(CMAKE, [`-DPAGE=${dossier}`, `-DMODELE=${SOURCE}hors-ligne.js`, '-P', `${SOURCE}empreinte.cmake`]);
+}
+
+// Waits until a service worker answers for the page.
+async function tenue(p) {
+    try {
+        await p.waitForFunction(() => navigator.serviceWorker?.controller != null, { timeout: 30000, polling: 100 });
+    } catch (e) {
+        throw new Error(`no service worker took the page within 30 s (${p.url()})`);
+    }
+}
+
+function caches(p) {
+    return p.evaluate(() => window.caches.keys());
+}
+
+// What the page's cache holds: the paths of its addresses.
+function gardes(p, nom) {
+    return p.evaluate(async n => (await (await window.caches.open(n)).keys()).map(r => new URL(r.url).pathname), nom);
+}
+
+// The canvas after the address's frames, against the native run.
+async function feu(p, graine, frames, enter = '') {
+    await o.jusqua(p, frames);
+    assert.equal(await o.images(p), frames);
+    const e = o.ecarts(await o.toile(p), o.attendu(graine, frames, enter));
+    assert.ok(e.allumes > 50, `only ${e.allumes} lit pixels`);
+    assert.equal(e.differents, 0, e.premier);
+}
+
+test('after one visit the page runs offline, the same pixels, and asks the server nothing', async () => {
+    const p = await o.onglet(m.b, true);
+    await p.goto(`${m.s.url}?seed=1765000000&frames=60`);
+    await feu(p, 1765000000, 60);
+    await tenue(p);
+    const noms = await caches(p);
+    assert.deepEqual(noms, [`feu ${m.s.url} ${empreinte(WEB)}`]);
+    const fichiers = fs.readdirSync(WEB).filter(f => f !== 'hors-ligne.js').map(f => `/${f}`);
+    assert.deepEqual((await gardes(p, noms[0])).sort(), ['/', ...fichiers].sort());
+
+    await p.setOfflineMode(true);
+    const avant = m.s.requetes.length;
+    const reponses = [];
+    p.on('response', r => reponses.push(r));
+    await p.reload();
+    await feu(p, 1765000000, 60);
+    // Another address of the page, never visited: the page kept, its
+    // settings read from the address.
+    await p.goto(`${m.s.url}?seed=77&frames=120&enter=1-100&speed=8`);
+    await feu(p, 77, 120, '1-100');
+    assert.equal(await o.attr(p, 'data-enter'), '1-100');
+    // Every file from the worker; the server asked nothing by the page.
+    // Only Chrome's own check for a new worker, a few seconds after each
+    // visit, may reach it: the browser makes it, past the tab's offline
+    // mode, and marks it with this header.
+    assert.ok(reponses.length >= 6, `${reponses.length} responses`);
+    assert.deepEqual(reponses.filter(r => !r.fromServiceWorker()).map(r => r.url()), []);
+    const vues = m.s.requetes.slice(avant).filter(r => r.entetes['service-worker'] !== 'script');
+    assert.deepEqual(vues.map(r => r.chemin), []);
+    assert.ok(m.s.requetes.slice(avant).every(r => r.chemin === '/hors-ligne.js'));
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+// A copy of the page in a folder of its own, changed as a new build would
+// change it, its worker written again by the build's own script.
+test('a new build takes the place of the one kept, on the next visits', async () => {
+    const copie = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-page-'));
+    let s;
+    try {
+        fs.cpSync(WEB, copie, { recursive: true });
+        const ecrit = fs.readFileSync(path.join(copie, 'hors-ligne.js'), 'utf8');
+        reecrit(copie);
+        assert.equal(fs.readFileSync(path.join(copie, 'hors-ligne.js'), 'utf8'), ecrit,
+            'the script gives another worker than the build for the same files');
+        const ancienne = empreinte(copie);
+
+        s = await o.serveur(copie);
+        const p = await o.onglet(m.b, true);
+        const marque = () => p.evaluate(() => document.documentElement.dataset.marque ?? null);
+        await p.goto(`${s.url}?seed=20261215&frames=30`);
+        await feu(p, 20261215, 30);
+        await tenue(p);
+        assert.deepEqual(await caches(p), [`feu ${s.url} ${ancienne}`]);
+        assert.equal(await marque(), null);
+
+        fs.appendFileSync(path.join(copie, 'feu.js'), "\ndocument.documentElement.dataset.marque = 'nouvelle';\n");
+        reecrit(copie);
+        const nouvelle = empreinte(copie);
+        assert.notEqual(nouvelle, ancienne);
+
+        // Back on the page, which the old worker still serves; meanwhile
+        // the browser finds the new one, which keeps the new files and
+        // drops the old cache.
+        await p.reload();
+        await feu(p, 20261215, 30);
+        const attendus = [`feu ${s.url} ${nouvelle}`];
+        let noms;
+        for (let fin = Date.now() + 30000; Date.now() < fin; await new Promise(r => setTimeout(r, 200))) {
+            noms = await caches(p);
+            if (noms.length === 1 && noms[0] === attendus[0])
+                break;
+        }
+        assert.deepEqual(noms, attendus);
+        // And once more: the new files.
+        await p.reload();
+        await feu(p, 20261215, 30);
+        assert.equal(await marque(), 'nouvelle');
+        assert.deepEqual(await caches(p), attendus);
+        assert.equal((await gardes(p, attendus[0])).length, fs.readdirSync(copie).length);
+        assert.deepEqual(p.erreurs, []);
+        await p.close();
+    } finally {
+        await s?.ferme();
+        fs.rmSync(copie, { recursive: true, force: true });
+    }
+});
+
+// A PNG's width and height, from its header.
+function dimensions(octets, quoi) {
+    const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    assert.ok(octets.length > 24 && octets.subarray(0, 8).equals(signature) && octets.toString('latin1', 12, 16) === 'IHDR',
+        `${quoi} is not a PNG`);
+    return `${octets.readUInt32BE(16)}x${octets.readUInt32BE(20)}`;
+}
+
+// Fetched from the page's server: its status, type and bytes.
+async function charge(adresse) {
+    const r = await fetch(adresse);
+    return { statut: r.status, type: r.headers.get('content-type'), octets: Buffer.from(await r.arrayBuffer()) };
+}
+
+test('the manifest and the favicon: served, read by the browser, each icon the size it claims', async () => {
+    const p = await o.onglet(m.b, true);
+    await p.goto(`${m.s.url}?seed=3&frames=5`);
+    await o.jusqua(p, 5);
+    const tete = await p.evaluate(() => ({
+        manifeste: document.querySelector('link[rel="manifest"]')?.href,
+        icones: [...document.querySelectorAll('link[rel~="icon"]')].map(l => ({ src: l.href, sizes: l.getAttribute('sizes'), type: l.type })),
+        couleur: document.querySelector('meta[name="theme-color"]')?.content,
+        description: document.querySelector('meta[name="description"]')?.content,
+    }));
+    assert.ok(tete.manifeste, 'no manifest in the page');
+    const r = await charge(tete.manifeste);
+    assert.equal(r.statut, 200, tete.manifeste);
+    const manifeste = JSON.parse(r.octets.toString('utf8'));
+    assert.equal(manifeste.name, 'feu: a particle fire');
+    assert.equal(manifeste.short_name, 'feu');
+    assert.equal(manifeste.start_url, './');
+    assert.equal(manifeste.scope, './');
+    assert.ok(['standalone', 'fullscreen'].includes(manifeste.display), manifeste.display);
+    assert.equal(manifeste.background_color, '#000000');
+    assert.equal(manifeste.theme_color, '#000000');
+    assert.equal(tete.couleur, manifeste.theme_color);
+    assert.ok(typeof manifeste.description === 'string' && manifeste.description.length > 20);
+    assert.ok(tete.description?.length > 20, 'no description in the page');
+
+    // Chrome's install criteria: an icon of 144 pixels or more.
+    assert.ok(manifeste.icons?.some(i => i.sizes.split(' ').some(t => parseInt(t, 10) >= 144)),
+        'no icon of 144 pixels or more');
+    assert.ok(tete.icones.length > 0, 'no favicon in the page');
+    const icones = [...manifeste.icons.map(i => ({ ...i, src: new URL(i.src, tete.manifeste).href })), ...tete.icones];
+    for (const i of icones) {
+        const r = await charge(i.src);
+        assert.equal(r.statut, 200, i.src);
+        assert.equal(i.type, 'image/png', i.src);
+        assert.equal(dimensions(r.octets, i.src), i.sizes, i.src);
+    }
+
+    // The browser's own reading: no fault in the manifest, nothing that
+    // keeps the page from being installed.
+    const cdp = await p.createCDPSession();
+    const lu = await cdp.send('Page.getAppManifest');
+    assert.equal(lu.url, tete.manifeste);
+    assert.deepEqual(lu.errors, []);
+    await tenue(p);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    await cdp.detach();
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
