@@ -333,12 +333,17 @@ async function debut() {
     lance(matchMedia('(prefers-reduced-motion: reduce)').matches);
 }
 
-// Offline after one visit: a service worker keeps the page's files
-// (hors-ligne.js). Only over http(s), where browsers have workers; and
-// quietly, for without one the fire runs all the same.
+// Installable, and offline after one visit: the manifest, and a service
+// worker that keeps the page's files (hors-ligne.js). Only over http(s):
+// from disk the browser refuses the manifest with an error and has no
+// workers. Quietly, for without them the fire runs all the same.
 function hors_ligne() {
     if (!/^https?:$/.test(window.location.protocol))
         return;
+    const manifeste = document.createElement('link');
+    manifeste.rel = 'manifest';
+    manifeste.href = 'feu.webmanifest';
+    document.head.append(manifeste);
     try {
         navigator.serviceWorker?.register('hors-ligne.js').catch(() => {});
     } catch (e) {
