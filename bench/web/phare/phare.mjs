@@ -3,6 +3,12 @@
 // pass, so that what it still flags can be read and answered. It only
 // prints: nothing here holds the page to a figure.
 //
+// A busy machine moves the performance figures from one run to the next, so
+// each preset runs several times (FEU_PASSAGES, 3 by default): every run's
+// scores are printed, then the median run (Lighthouse's own choice, by first
+// paint and interactive time) in full, with how many of the runs flagged
+// each audit.
+//
 // Usage: node bench/web/phare/phare.mjs [page folder]   (build/web by default)
 // Environment: FEU_NODE_MODULES (where npm ci put bench/web/phare's
 // lighthouse and puppeteer-core), FEU_CHROMIUM, and FEU_RAPPORTS, a folder
@@ -24,6 +30,7 @@ import { dossier_page } from './page.mjs';
 
 const MODULES = process.env.FEU_NODE_MODULES;
 const RAPPORTS = process.env.FEU_RAPPORTS;
+const PASSAGES = Math.max(1, Number(process.env.FEU_PASSAGES || 3));
 
 const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
 const METRIQUES = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time',
@@ -31,22 +38,31 @@ const METRIQUES = ['first-contentful-paint', 'largest-contentful-paint', 'total-
 // Lighthouse's own line between a passed audit and one it flags.
 const REUSSI = 0.9;
 
-// Lighthouse and its desktop preset, from where npm ci put them.
+// Lighthouse, its desktop preset and its choice of a median run, from
+// where npm ci put them.
 async function phare() {
     if (!MODULES || !fs.existsSync(path.join(MODULES, 'lighthouse')))
         throw new Error(`no lighthouse in ${MODULES}: run sh scripts/mesure_web.sh, which installs it`);
     const require = createRequire(path.join(MODULES, 'package.json'));
     const racine = path.dirname(require.resolve('lighthouse/package.json'));
-    const lighthouse = (await import(pathToFileURL(path.join(racine, 'core/index.js')))).default;
-    const bureau = (await import(pathToFileURL(path.join(racine, 'core/config/desktop-config.js')))).default;
-    return { lighthouse, presets: { desktop: bureau, mobile: undefined } };
+    const module = async f => import(pathToFileURL(path.join(racine, f)));
+    return {
+        lighthouse: (await module('core/index.js')).default,
+        presets: { desktop: (await module('core/config/desktop-config.js')).default, mobile: undefined },
+        mediane: (await module('core/lib/median-run.js')).computeMedianRun,
+    };
 }
 
 const score = s => (s === null || s === undefined ? '-' : String(Math.round(s * 100)));
 
-// Audits that do not pass, by category, each once, as Lighthouse's report
-// shows them: a score under its line, or an audit that could not run.
-function echecs(lhr) {
+function echoue(a) {
+    return a.scoreDisplayMode === 'error' || (a.score !== null && a.score < REUSSI);
+}
+
+// Audits that do not pass in lhr, by category, each once, as Lighthouse's
+// report shows them: a score under its line, or an audit that could not
+// run; with how many of the runs flagged it.
+function echecs(lhr, tous) {
     const vus = new Set();
     const lignes = [];
     const ids = [...Object.values(lhr.categories).flatMap(c => c.auditRefs.map(r => r.id)), ...Object.keys(lhr.audits)];
@@ -55,56 +71,83 @@ function echecs(lhr) {
         if (vus.has(id) || !a)
             continue;
         vus.add(id);
-        const erreur = a.scoreDisplayMode === 'error';
-        if (!erreur && (a.score === null || a.score >= REUSSI))
+        if (!echoue(a))
             continue;
+        const erreur = a.scoreDisplayMode === 'error';
         const ou = CATEGORIES.filter(c => lhr.categories[c]?.auditRefs.some(r => r.id === id));
+        const k = tous.filter(l => l.audits[id] && echoue(l.audits[id])).length;
         lignes.push(`  ${id} [${ou.join(', ') || 'no category'}]: ${a.title}; score ${erreur ? 'error' : a.score}` +
-            (a.displayValue ? `; ${a.displayValue}` : '') + (erreur ? `; ${a.errorMessage}` : ''));
+            (a.displayValue ? `; ${a.displayValue}` : '') + (erreur ? `; ${a.errorMessage}` : '') +
+            `; flagged in ${k} of ${tous.length} runs`);
     }
+    // Flagged in other runs but passed in this one.
+    for (const l of tous)
+        for (const [id, a] of Object.entries(l.audits))
+            if (!vus.has(id) && echoue(a)) {
+                vus.add(id);
+                const k = tous.filter(m => m.audits[id] && echoue(m.audits[id])).length;
+                lignes.push(`  ${id}: ${a.title}; passed in the median run, flagged in ${k} of ${tous.length} runs` +
+                    ` (e.g. score ${a.score}${a.displayValue ? `; ${a.displayValue}` : ''})`);
+            }
     return lignes;
+}
+
+function scores(lhr) {
+    return CATEGORIES.map(c => `${c} ${score(lhr.categories[c]?.score)}`).join(', ');
+}
+
+// One Lighthouse run in a fresh browser, so that nothing is cached from
+// another run.
+async function passage(lighthouse, adresse, config) {
+    const b = await navigateur();
+    try {
+        const version = await b.version();
+        const r = await lighthouse(adresse, { logLevel: 'error', output: ['json', 'html'] }, config, await b.newPage());
+        return { r, version, charge: charge() };
+    } finally {
+        await b.close();
+    }
 }
 
 async function main() {
     const page = dossier_page(process.argv[2]);
-    const { lighthouse, presets } = await phare();
+    const { lighthouse, presets, mediane } = await phare();
     if (RAPPORTS)
         fs.mkdirSync(RAPPORTS, { recursive: true });
     const s = await serveur(page);
     try {
         for (const [nom, config] of Object.entries(presets)) {
-            // A fresh browser each, so that nothing is cached from the other.
-            const b = await navigateur();
-            let r, version;
-            try {
-                version = await b.version();
-                const onglet = await b.newPage();
-                r = await lighthouse(s.url, { logLevel: 'error', output: ['json', 'html'] }, config, onglet);
-            } finally {
-                await b.close();
+            console.log(`\nLighthouse, ${nom} preset, ${page}, ${PASSAGES} runs, on ${processeur()}:`);
+            const runs = [];
+            for (let k = 0; k < PASSAGES; k++) {
+                const p = await passage(lighthouse, s.url, config);
+                runs.push(p);
+                const l = p.r.lhr;
+                console.log(`  run ${k + 1}: ${scores(l)}; TBT ${l.audits['total-blocking-time']?.displayValue}; ` +
+                    `${p.charge} at its end`);
             }
-            const lhr = r.lhr;
-            console.log(`\nLighthouse ${lhr.lighthouseVersion}, ${nom} preset, ${page}`);
-            console.log(`On ${processeur()}; ${version}; ${charge()} at the end of the run.`);
+            const lhr = mediane(runs.map(p => p.r.lhr));
+            const m = runs.find(p => p.r.lhr === lhr) || runs[0];
+            console.log(`The median run, run ${runs.indexOf(m) + 1}: Lighthouse ${lhr.lighthouseVersion}, ${m.version}, ${m.charge} at its end.`);
             if (lhr.runtimeError)
                 console.log(`Runtime error: ${lhr.runtimeError.code}: ${lhr.runtimeError.message}`);
             for (const w of lhr.runWarnings)
                 console.log(`Warning: ${w}`);
-            console.log('Scores: ' + CATEGORIES.map(c => `${c} ${score(lhr.categories[c]?.score)}`).join(', '));
-            console.log('Metrics: ' + METRIQUES.map(m => `${lhr.audits[m]?.title} ${lhr.audits[m]?.displayValue ?? '-'}` +
-                ` (score ${score(lhr.audits[m]?.score)})`).join(', '));
-            const l = echecs(lhr);
+            console.log(`Scores: ${scores(lhr)}`);
+            console.log('Metrics: ' + METRIQUES.map(id => `${lhr.audits[id]?.title} ${lhr.audits[id]?.displayValue ?? '-'}` +
+                ` (score ${score(lhr.audits[id]?.score)})`).join(', '));
+            const l = echecs(lhr, runs.map(p => p.r.lhr));
             console.log(l.length ? `Audits that do not pass (${l.length}):\n${l.join('\n')}` : 'Every audit passes.');
             if (RAPPORTS) {
-                fs.writeFileSync(path.join(RAPPORTS, `lighthouse-${nom}.json`), r.report[0]);
-                fs.writeFileSync(path.join(RAPPORTS, `lighthouse-${nom}.html`), r.report[1]);
+                fs.writeFileSync(path.join(RAPPORTS, `lighthouse-${nom}.json`), m.r.report[0]);
+                fs.writeFileSync(path.join(RAPPORTS, `lighthouse-${nom}.html`), m.r.report[1]);
             }
         }
     } finally {
         await s.ferme();
     }
     if (RAPPORTS)
-        console.log(`\nThe full reports: ${RAPPORTS}/lighthouse-desktop.html and lighthouse-mobile.html (and .json).`);
+        console.log(`\nThe median runs' full reports: ${RAPPORTS}/lighthouse-desktop.html and lighthouse-mobile.html (and .json).`);
 }
 
 main().catch(e => {
