@@ -12,7 +12,8 @@
 // Usage: node bench/web/phare/phare.mjs [page folder]   (build/web by default)
 // Environment: FEU_NODE_MODULES (where npm ci put bench/web/phare's
 // lighthouse and puppeteer-core), FEU_CHROMIUM, and FEU_RAPPORTS, a folder
-// where each run's full report is also written, as JSON and HTML.
+// where each preset's median run's full report is also written, as JSON
+// and HTML.
 //
 // The page is served by the browser tests' own server (Node's http on a free
 // port of 127.0.0.1): no port to agree on with anyone else on the machine,
@@ -87,7 +88,7 @@ function echecs(lhr, tous) {
                 vus.add(id);
                 const k = tous.filter(m => m.audits[id] && echoue(m.audits[id])).length;
                 lignes.push(`  ${id}: ${a.title}; passed in the median run, flagged in ${k} of ${tous.length} runs` +
-                    ` (e.g. score ${a.score}${a.displayValue ? `; ${a.displayValue}` : ''})`);
+                    ` (e.g. score ${a.scoreDisplayMode === 'error' ? 'error' : a.score}${a.displayValue ? `; ${a.displayValue}` : ''})`);
             }
     return lignes;
 }

@@ -153,7 +153,8 @@ async function main() {
         // Hidden behind another tab.
         const autre = await b.newPage();
         await autre.bringToFront();
-        await p.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 });
+        await p.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 })
+            .catch(() => { throw new Error('the tab did not become hidden behind another one'); });
         const h = await trace(p, s.url, SECONDES * 500);
         console.log(`\nHidden behind another tab, ${(h.duree / 1000).toFixed(1)} s traced; ${charge()}:`);
         console.log(`  ${h.frames} refreshes (frames drawn), ${h.rafs.length} requestAnimationFrame callbacks; ` +
@@ -168,16 +169,17 @@ async function main() {
         await p.waitForFunction(m => Number(document.getElementById('feu').dataset.frame) > m + 10,
             { timeout: 30000, polling: 50 }, n);
         await p.keyboard.press('Escape');
-        // Stopped when the count holds still for half a second.
-        for (let k = await images(p), t = Date.now(); ; ) {
+        // Stopped when the count holds still for half a second; if it
+        // never does, the trace shows how much still runs.
+        let tient = false;
+        for (let k = await images(p), t = Date.now(); !tient && Date.now() - t < 10000; ) {
             await attendre(500);
             const m = await images(p);
-            if (m === k)
-                break;
-            if (Date.now() - t > 10000)
-                throw new Error(`frames still drawn 10 s after Escape (frame ${m})`);
+            tient = m === k;
             k = m;
         }
+        if (!tient)
+            console.log('\nThe frames were still being drawn 10 s after Escape.');
         const e = await trace(p, s.url, SECONDES * 500);
         console.log(`\nAfter Escape, ${(e.duree / 1000).toFixed(1)} s traced; ${charge()}:`);
         console.log(`  ${e.frames} refreshes (frames drawn), ${e.rafs.length} requestAnimationFrame callbacks; ` +
