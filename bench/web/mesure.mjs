@@ -15,18 +15,13 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { navigateur, serveur } from '../../tests/web/outils.mjs';
+import { charge, processeur } from './machine.mjs';
 
 const BANC = process.env.FEU_BANC;
 const NATIF = process.env.FEU_BENCH_FONDU;
 
 const SCENES = ['black', 'random', 'sim60', 'sim300', 'sim1200', 'enter100'];
 const PASSES = Number(process.env.FEU_PASSES || 301);
-
-function processeur() {
-    const c = fs.readFileSync('/proc/cpuinfo', 'utf8').split('\n\n')[0];
-    const champ = n => (new RegExp(`^${n}\\s*: (.*)$`, 'm').exec(c) || [])[1] || '?';
-    return `${champ('model name')} (family ${champ('cpu family')}, model ${champ('model')}), ${os.cpus().length} cores`;
-}
 
 // bench_fondu's medians, in microseconds, by page and path.
 function natif() {
@@ -146,7 +141,7 @@ async function main() {
             throw new Error(`${page}: the two modules' fades did not give the same page`);
 
     const f = x => x >= 100 ? x.toFixed(0) : x.toFixed(1);
-    console.log(`\nOn ${processeur()}; ${version}; performance.now in steps of ${r.resolution.toFixed(1)} us; load average ${os.loadavg().map(x => x.toFixed(1)).join(', ')}.`);
+    console.log(`\nOn ${processeur()}; ${version}; performance.now in steps of ${r.resolution.toFixed(1)} us; ${charge()}.`);
     console.log(`Fade, one pass, median in microseconds of ${PASSES} passes (the plain sweep: of 21; native: bench_fondu's median).\n`);
     console.log('| page | native portable | wasm SIMD128 portable | wasm / native | native plain sweep | wasm SIMD128 plain sweep | wasm without SIMD128: plain sweep | wavefront |');
     console.log('|---|---|---|---|---|---|---|---|');

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Measures the web page in Debian's chromium: the main thread's time per
+# display refresh (and none while hidden or after Escape), then Lighthouse
+# with its desktop and mobile presets. Prints figures; holds the page to
+# none. The full reports and the trace go to build/phare/rapports.
+# Usage: sh scripts/mesure_web.sh [page folder]
+#   With no folder, builds the page (scripts/web.sh --build) and measures
+#   build/web; a folder given is measured as it is.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/etapes/dependances.sh --tests
+if [ $# -eq 0 ]; then
+    sh scripts/web.sh --build >/dev/null
+    page="$PWD/build/web"
+else
+    page=$(cd "$1" && pwd)
+fi
+
+# Lighthouse and puppeteer-core, as bench/web/phare pins them.
+mkdir -p build/phare
+cp bench/web/phare/package.json bench/web/phare/package-lock.json build/phare/
+(cd build/phare && npm ci --no-audit --no-fund >/dev/null)
+FEU_NODE_MODULES="$PWD/build/phare/node_modules"
+FEU_RAPPORTS="$PWD/build/phare/rapports"
+export FEU_NODE_MODULES FEU_RAPPORTS
+
+echo "Before the refreshes: $(uptime)"
+node bench/web/phare/tours.mjs "$page"
+echo
+echo "Before Lighthouse: $(uptime)"
+node bench/web/phare/phare.mjs "$page"
