@@ -64,9 +64,7 @@ function gardes(p, nom) {
 async function feu(p, graine, frames, enter = '') {
     await o.jusqua(p, frames);
     assert.equal(await o.images(p), frames);
-    const e = o.ecarts(await o.toile(p), o.attendu(graine, frames, enter));
-    assert.ok(e.allumes > 50, `only ${e.allumes} lit pixels`);
-    assert.equal(e.differents, 0, e.premier);
+    await o.pareil(p, graine, frames, enter);
 }
 
 test('after one visit the page runs offline, the same pixels, and asks the server nothing', async () => {

@@ -39,11 +39,9 @@ const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascrip
 // what was asked of it, so that a test can tell that no module was loaded;
 // and, request by request, the headers it came with (requetes).
 export async function serveur(dossier = WEB, entetes = {}) {
-    const demandes = [];
     const requetes = [];
     const s = http.createServer((req, res) => {
         const chemin = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-        demandes.push(chemin);
         requetes.push({ chemin, entetes: req.headers });
         const fichier = path.join(dossier, chemin.endsWith('/') ? chemin + 'index.html' : chemin);
         if (!fichier.startsWith(dossier) || !fs.existsSync(fichier) || !fs.statSync(fichier).isFile()) {
@@ -57,7 +55,10 @@ export async function serveur(dossier = WEB, entetes = {}) {
     await new Promise(r => s.listen(0, '127.0.0.1', r));
     return {
         url: `http://127.0.0.1:${s.address().port}/`,
-        demandes,
+        // The paths alone.
+        get demandes() {
+            return requetes.map(r => r.chemin);
+        },
         requetes,
         ferme: () => new Promise(r => s.close(r)),
     };

@@ -64,6 +64,7 @@ function echoue(a) {
 // report shows them: a score under its line, or an audit that could not
 // run; with how many of the runs flagged it.
 function echecs(lhr, tous) {
+    const combien = id => tous.filter(l => l.audits[id] && echoue(l.audits[id])).length;
     const vus = new Set();
     const lignes = [];
     const ids = [...Object.values(lhr.categories).flatMap(c => c.auditRefs.map(r => r.id)), ...Object.keys(lhr.audits)];
@@ -76,18 +77,16 @@ function echecs(lhr, tous) {
             continue;
         const erreur = a.scoreDisplayMode === 'error';
         const ou = CATEGORIES.filter(c => lhr.categories[c]?.auditRefs.some(r => r.id === id));
-        const k = tous.filter(l => l.audits[id] && echoue(l.audits[id])).length;
         lignes.push(`  ${id} [${ou.join(', ') || 'no category'}]: ${a.title}; score ${erreur ? 'error' : a.score}` +
             (a.displayValue ? `; ${a.displayValue}` : '') + (erreur ? `; ${a.errorMessage}` : '') +
-            `; flagged in ${k} of ${tous.length} runs`);
+            `; flagged in ${combien(id)} of ${tous.length} runs`);
     }
     // Flagged in other runs but passed in this one.
     for (const l of tous)
         for (const [id, a] of Object.entries(l.audits))
             if (!vus.has(id) && echoue(a)) {
                 vus.add(id);
-                const k = tous.filter(m => m.audits[id] && echoue(m.audits[id])).length;
-                lignes.push(`  ${id}: ${a.title}; passed in the median run, flagged in ${k} of ${tous.length} runs` +
+                lignes.push(`  ${id}: ${a.title}; passed in the median run, flagged in ${combien(id)} of ${tous.length} runs` +
                     ` (e.g. score ${a.scoreDisplayMode === 'error' ? 'error' : a.score}${a.displayValue ? `; ${a.displayValue}` : ''})`);
             }
     return lignes;

@@ -12,7 +12,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { navigateur, onglet, serveur } from '../../../tests/web/outils.mjs';
+import { images, jusqua, navigateur, onglet, serveur } from '../../../tests/web/outils.mjs';
 import { charge, processeur } from '../machine.mjs';
 import { dossier_page } from './page.mjs';
 
@@ -26,7 +26,6 @@ const TACHES = new Set(['RunTask', 'ThreadControllerImpl::RunTask', 'ThreadContr
     'TaskQueueManager::ProcessTaskFromWorkQueue']);
 
 const attendre = ms => new Promise(r => setTimeout(r, ms));
-const images = p => p.$eval('#feu', t => Number(t.dataset.frame));
 
 // The page's renderer main thread in a trace: the process the browser names
 // for the page's frame, and its thread called CrRendererMain.
@@ -122,6 +121,14 @@ function par_tour(t, cle) {
 
 const ms = x => x.toFixed(2);
 
+// A trace where no refresh should run, in two lines.
+function au_repos(quand, t) {
+    console.log(`\n${quand}, ${(t.duree / 1000).toFixed(1)} s traced; ${charge()}:`);
+    console.log(`  ${t.frames} refreshes (frames drawn), ${t.rafs.length} requestAnimationFrame callbacks; ` +
+        `main thread busy ${ms(par_tour(t, 'dur').total)} ms by the clock, ${ms(par_tour(t, 'tdur').total)} ms of processor time, ` +
+        `in ${t.taches.length} top-level task(s)`);
+}
+
 async function main() {
     const page = dossier_page(process.argv[2]);
     const s = await serveur(page);
@@ -131,8 +138,7 @@ async function main() {
         const p = await onglet(b);
         await p.goto(s.url);
         // Past the module's load and its first, unoptimized frames.
-        await p.waitForFunction(() => Number(document.getElementById('feu').dataset.frame) >= 60,
-            { timeout: 60000, polling: 100 });
+        await jusqua(p, 60);
         console.log(`\nThe page's main thread per display refresh, ${page}, default address (one frame per refresh).`);
         console.log(`On ${processeur()}; ${version}.`);
 
@@ -155,19 +161,13 @@ async function main() {
         await autre.bringToFront();
         await p.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 })
             .catch(() => { throw new Error('the tab did not become hidden behind another one'); });
-        const h = await trace(p, s.url, SECONDES * 500);
-        console.log(`\nHidden behind another tab, ${(h.duree / 1000).toFixed(1)} s traced; ${charge()}:`);
-        console.log(`  ${h.frames} refreshes (frames drawn), ${h.rafs.length} requestAnimationFrame callbacks; ` +
-            `main thread busy ${ms(par_tour(h, 'dur').total)} ms by the clock, ${ms(par_tour(h, 'tdur').total)} ms of processor time, ` +
-            `in ${h.taches.length} top-level task(s)`);
+        au_repos('Hidden behind another tab', await trace(p, s.url, SECONDES * 500));
         await p.bringToFront();
         await p.waitForFunction(() => document.visibilityState === 'visible', { timeout: 5000 });
         await autre.close();
 
         // Stopped by Escape: the last frame is drawn, then nothing.
-        const n = await images(p);
-        await p.waitForFunction(m => Number(document.getElementById('feu').dataset.frame) > m + 10,
-            { timeout: 30000, polling: 50 }, n);
+        await jusqua(p, await images(p) + 11, 30000);
         await p.keyboard.press('Escape');
         // Stopped when the count holds still for half a second; if it
         // never does, the trace shows how much still runs.
@@ -180,11 +180,7 @@ async function main() {
         }
         if (!tient)
             console.log('\nThe frames were still being drawn 10 s after Escape.');
-        const e = await trace(p, s.url, SECONDES * 500);
-        console.log(`\nAfter Escape, ${(e.duree / 1000).toFixed(1)} s traced; ${charge()}:`);
-        console.log(`  ${e.frames} refreshes (frames drawn), ${e.rafs.length} requestAnimationFrame callbacks; ` +
-            `main thread busy ${ms(par_tour(e, 'dur').total)} ms by the clock, ${ms(par_tour(e, 'tdur').total)} ms of processor time, ` +
-            `in ${e.taches.length} top-level task(s)`);
+        au_repos('After Escape', await trace(p, s.url, SECONDES * 500));
         if (p.erreurs.length)
             console.log(`\nThe page reported:\n  ${p.erreurs.join('\n  ')}`);
     } finally {
