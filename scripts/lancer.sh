@@ -13,6 +13,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 sh scripts/etapes/dependances.sh
-cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DFEU_TESTS=OFF
-cmake --build build/demo -j"$(nproc)"
+cmake --preset demo
+cmake --build --preset demo -j"$(nproc)"
 exec build/demo/feu

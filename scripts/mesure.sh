@@ -6,23 +6,20 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/etapes/dependances.sh --tests
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFEU_TESTS=OFF -DFEU_BENCH=ON >/dev/null
-cmake --build build/bench -j"$(nproc)" >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$(nproc)" >/dev/null
 
 build/bench/bench/bench_fondu "$@"
 build/bench/bench/bench_film "$@"
 
 # The browser's side: the page's module with the benchmark's exports, and
 # puppeteer-core as the browser tests pin it.
-NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-export NODE_PATH
-emcmake cmake -S . -B build/emscripten-banc -DCMAKE_BUILD_TYPE=Release -DFEU_BENCH=ON \
-    -DFEU_WEB_SORTIE="$PWD/build/emscripten-banc/page" >/dev/null
-cmake --build build/emscripten-banc -j"$(nproc)" >/dev/null
+cmake --preset web-bench >/dev/null
+cmake --build --preset web-bench -j"$(nproc)" >/dev/null
 mkdir -p build/banc-web
 cp tests/web/package.json tests/web/package-lock.json build/banc-web/
 (cd build/banc-web && npm ci --no-audit --no-fund >/dev/null)
-FEU_BANC="$PWD/build/emscripten-banc/banc" FEU_BENCH_FONDU="$PWD/build/bench/bench/bench_fondu" \
+FEU_BANC="$PWD/build/emscripten-bench/banc" FEU_BENCH_FONDU="$PWD/build/bench/bench/bench_fondu" \
     FEU_NODE_MODULES="$PWD/build/banc-web/node_modules" node bench/web/mesure.mjs
 
 . scripts/etapes/xvfb.sh

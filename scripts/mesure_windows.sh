@@ -18,7 +18,6 @@ if [ -n "$manquants" ]; then
     DEBIAN_FRONTEND=noninteractive $root apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $manquants
 fi
 sh scripts/windows.sh
-cmake -S . -B build/bench-windows -DCMAKE_BUILD_TYPE=Release -DFEU_TESTS=ON -DFEU_TESTS_WINDOWS=ON \
-    -DFEU_BENCH=ON >/dev/null
-cmake --build build/bench-windows -j"$(nproc)" --target bench_windows >/dev/null
+cmake --preset bench-windows >/dev/null
+cmake --build --preset bench-windows -j"$(nproc)" >/dev/null
 build/bench-windows/bench/bench_windows "$@"

@@ -5,12 +5,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/etapes/dependances.sh --web
-# emscripten's tools run on node and need acorn, which Debian keeps where
-# Debian's node looks; another node must be told.
-NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-export NODE_PATH
-emcmake cmake -S . -B build/emscripten -DCMAKE_BUILD_TYPE=Release -DFEU_WEB_SORTIE="$PWD/build/web" >/dev/null
-cmake --build build/emscripten -j"$(nproc)"
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$(nproc)"
 [ "${1:-}" = "--build" ] && exit 0
 
 port=${1:-8000}

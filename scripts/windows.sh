@@ -155,14 +155,15 @@ if [ "$(cat "$dest/allegro/empreinte" 2>/dev/null)" != "$(empreinte_allegro)" ];
     rm -rf "$dest/allegro-source" "$dest/allegro-build"
 fi
 
-etape feu-cmake "configuring the demo" cmake -S . -B "$dest/feu" -DCMAKE_TOOLCHAIN_FILE="$outils" \
-    -DCMAKE_BUILD_TYPE=Release -DFEU_ALLEGRO_WINDOWS="$racine/$dest/allegro"
-etape feu "building the demo" cmake --build "$dest/feu" -j"$(nproc)"
+# The demo's own build: the windows preset (CMakePresets.json), which
+# builds in $dest/feu against the Allegro above.
+etape feu-cmake "configuring the demo" cmake --preset windows
+etape feu "building the demo" cmake --build --preset windows -j"$(nproc)"
 # Without its symbol table, which only a debugger would read: 0.9 MB, not 1.5.
 etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
 # The version is CMake's project(VERSION), which the configure step checked
 # against Debian's changelog and the AppStream data.
-version_feu=$(cat "$dest/feu/version")
+version_feu=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$dest/feu/CMakeCache.txt")
 zip=$dest/feu-$version_feu-windows-x86_64.zip
 
 # The notices of what feu.exe links in, each from the copyright file of the

@@ -2,55 +2,50 @@
 # The install rules, into a scratch DESTDIR: every file where the desktop
 # looks for it, and each one passing its own validator.
 # Usage: tests/installation.sh BUILD_DIR
-set -eu
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/prologue.sh"
 build_dir="$1"
-dest=$(mktemp -d)
-trap 'rm -rf "$dest"' EXIT
-trap 'exit 1' INT TERM HUP
-echec=0
-manque() { echo "FAIL: $*"; echec=1; }
+dest=$tmp
 
 DESTDIR="$dest" cmake --install "$build_dir" --prefix /usr >/dev/null
 p="$dest/usr"
 id=org.example.feu
 for f in bin/feu bin/feu-film share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/man/man6/feu.6 share/man/man1/feu-film.1; do
-    [ -f "$p/$f" ] || manque "$f is not installed"
+    [ -f "$p/$f" ] || echoue "$f is not installed"
 done
-[ -x "$p/bin/feu" ] && [ -x "$p/bin/feu-film" ] || manque "bin/feu or bin/feu-film is not executable"
+[ -x "$p/bin/feu" ] && [ -x "$p/bin/feu-film" ] || echoue "bin/feu or bin/feu-film is not executable"
 for n in 16 22 24 32 48 64 128 256; do
     f="$p/share/icons/hicolor/${n}x$n/apps/feu.png"
     # The size in the PNG header (width and height, big-endian, at byte 16).
     taille=$(od -An -j16 -N8 -tu1 "$f" 2>/dev/null | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
-    [ "$taille" = "${n}x$n" ] || manque "icon ${n}x$n: found '$taille'"
+    [ "$taille" = "${n}x$n" ] || echoue "icon ${n}x$n: found '$taille'"
 done
-[ "$echec" -eq 0 ] || exit 1
+bilan
 
 desktop-file-validate "$p/share/applications/$id.desktop"
 appstreamcli validate --no-net --pedantic "$p/share/metainfo/$id.metainfo.xml"
 # The menu entry names the window's class, runs the installed program, and
 # shows the installed icon.
-classe=$(sed -n 's/^#define BUREAU_CLASSE "\(.*\)"$/\1/p' "$source_dir/src/bureau.h")
-grep -qx "StartupWMClass=$classe" "$p/share/applications/$id.desktop" || manque "StartupWMClass is not $classe"
-grep -qx "Exec=feu" "$p/share/applications/$id.desktop" || manque "Exec is not feu"
-grep -qx "Icon=feu" "$p/share/applications/$id.desktop" || manque "Icon is not feu"
+classe=$(sed -n 's/^#define BUREAU_CLASSE "\(.*\)"$/\1/p' "$racine/src/bureau.h")
+grep -qx "StartupWMClass=$classe" "$p/share/applications/$id.desktop" || echoue "StartupWMClass is not $classe"
+grep -qx "Exec=feu" "$p/share/applications/$id.desktop" || echoue "Exec is not feu"
+grep -qx "Icon=feu" "$p/share/applications/$id.desktop" || echoue "Icon is not feu"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$p/share/metainfo/$id.metainfo.xml" ||
-    manque "the metainfo does not launch $id.desktop"
+    echoue "the metainfo does not launch $id.desktop"
 
 # groff says nothing when a page is clean; man renders it.
 for m in man6/feu.6 man1/feu-film.1; do
     avis=$(groff -ww -z -man "$p/share/man/$m" 2>&1)
-    [ -z "$avis" ] || manque "groff, $m: $avis"
+    [ -z "$avis" ] || echoue "groff, $m: $avis"
 done
 page() { MANWIDTH=80 man -l "$1" 2>&1; }
 rendue=$(page "$p/share/man/man6/feu.6")
 for titre in NAME SYNOPSIS DESCRIPTION KEYS "EXIT STATUS" DIAGNOSTICS SIGNALS FILES; do
-    echo "$rendue" | grep -q "^$titre" || manque "feu(6) has no $titre"
+    echo "$rendue" | grep -q "^$titre" || echoue "feu(6) has no $titre"
 done
 rendue=$(page "$p/share/man/man1/feu-film.1")
 for titre in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS"; do
-    echo "$rendue" | grep -q "^$titre" || manque "feu-film(1) has no $titre"
+    echo "$rendue" | grep -q "^$titre" || echoue "feu-film(1) has no $titre"
 done
-[ "$echec" -eq 0 ] || exit 1
+bilan
 echo "PASS: $(find "$dest" -type f | wc -l) files installed and valid"

@@ -10,8 +10,8 @@ cd "$(dirname "$0")/../.."
 fois="${1:-30}"
 filtre="${2:-*}"
 sh scripts/etapes/dependances.sh --tests
-cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
-cmake --build build/tests -j"$(nproc)" --target tests_x11 >/dev/null
+cmake --preset tests >/dev/null
+cmake --build --preset tests -j"$(nproc)" --target tests_x11 >/dev/null
 
 charges=""
 # Runs to its end whatever failed before it.

@@ -18,8 +18,8 @@ marge_ko=1024     # growth allowed after that, in kB
 
 if [ -z "${FEU_EXE:-}" ]; then
     sh scripts/etapes/dependances.sh --tests
-    cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
-    cmake --build build/tests -j"$(nproc)" --target feu cale >/dev/null
+    cmake --preset tests >/dev/null
+    cmake --build --preset tests -j"$(nproc)" --target feu cale >/dev/null
     FEU_EXE="$PWD/build/tests/feu"
     FEU_CALE="$PWD/build/tests/tests/libcale.so"
 fi

@@ -12,8 +12,8 @@ command -v import >/dev/null || {
     root=""; [ "$(id -u)" -eq 0 ] || root="sudo"
     $root apt-get update && DEBIAN_FRONTEND=noninteractive $root apt-get install -y --no-install-recommends imagemagick
 }
-cmake -S . -B build/tests -DFEU_TESTS=ON >/dev/null
-cmake --build build/tests -j"$(nproc)" --target feu cale >/dev/null
+cmake --preset tests >/dev/null
+cmake --build --preset tests -j"$(nproc)" --target feu cale >/dev/null
 
 . scripts/etapes/xvfb.sh
 tmp=$(mktemp -d)

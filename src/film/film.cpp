@@ -21,6 +21,7 @@
 #include "effect/reglages.h"
 #include "effect/simulation.h"
 #include "film/gif.h"
+#include "version.h"
 
 static const char *aide =
     "Usage: feu-film -o FILE [OPTION]...\n"

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "version.h"
 #include "wine.h"
 
 namespace {
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 // The shipped program, and the same sources built with the test hooks.
 const std::string FEU = std::string(FEU_WINDOWS) + "/feu.exe";
 const std::string ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-essai.exe";
-const std::string FONDU = std::string(FEU_WINDOWS) + "/feu/tests/windows/fondu-essai.exe";
+const std::string CHEMINS = std::string(FEU_WINDOWS) + "/feu/chemins.exe";
 const std::string ICONE = std::string(FEU_WINDOWS) + "/feu/feu.ico";
 
 // The status Windows gives a console program ended by Ctrl-C, as Wine
@@ -70,7 +71,7 @@ struct PlateformeWine : Plateforme {
 
     std::string prepare(std::string &racine) override
     {
-        for (const std::string &p : {FEU, ESSAI, FONDU})
+        for (const std::string &p : {FEU, ESSAI, CHEMINS})
             if (!std::filesystem::exists(p))
                 return p + " is missing: build it first with sh scripts/windows.sh";
         if (vin.dossier.empty()) {
@@ -267,7 +268,7 @@ TEST_F(Wine, EveryFadePathGivesThePlainSweepsBytes)
     std::vector<std::string> chemins = {"portable", "sse2"};
     if (__builtin_cpu_supports("avx2"))
         chemins.push_back("avx2");
-    demo = lance({FEU_WINE64, FONDU}, vin_env(vin), {}, dossier + "/sortie");
+    demo = lance({FEU_WINE64, CHEMINS}, vin_env(vin), {}, dossier + "/sortie");
     EXPECT_EQ(fin_demo(60s), 0);
     std::string sortie = fichier("sortie");
     for (const std::string &c : chemins) {

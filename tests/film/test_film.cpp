@@ -28,6 +28,7 @@
 #include "effet_allegro.h"
 #include "palette.h"
 #include "processus.h"
+#include "version.h"
 
 namespace {
 

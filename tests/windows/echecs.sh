@@ -6,12 +6,7 @@
 # SHA256SUMS, not even those an earlier run left. Then, through a cmake that builds
 # nothing, which steps run again: none of Allegro's when nothing changed,
 # all of them when a patch was edited.
-set -eu
-racine=$(cd "$(dirname "$0")/../.." && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 1' INT TERM HUP
-echecs=0
+. "$(dirname "$0")/../prologue.sh"
 
 # Fresh copy of the tree in $tmp/arbre, an old zip in its build folder.
 copie() {
@@ -30,8 +25,7 @@ cas() {
     statut=0
     (cd "$tmp/arbre" && env "$@" sh scripts/windows.sh) >"$tmp/sortie" 2>&1 || statut=$?
     if [ "$statut" -eq 0 ]; then
-        echo "FAIL: $nom: windows.sh succeeded"
-        echecs=$((echecs + 1))
+        echoue "$nom: windows.sh succeeded"
     fi
     if [ "$(cat "$tmp/sortie")" != "$attendu" ]; then
         echo "FAIL: $nom: it said:"
@@ -42,12 +36,10 @@ cas() {
     fi
     restes=$(ls -d "$tmp"/arbre/build/windows/feu-*windows-x86_64.zip* "$tmp/arbre/build/windows/SHA256SUMS" 2>/dev/null || :)
     if [ -n "$restes" ]; then
-        echo "FAIL: $nom: left: $restes"
-        echecs=$((echecs + 1))
+        echoue "$nom: left: $restes"
     fi
     if [ -e "$tmp/arbre/build/windows/allegro/lib/liballeg.a" ]; then
-        echo "FAIL: $nom: an Allegro library was built"
-        echecs=$((echecs + 1))
+        echoue "$nom: an Allegro library was built"
     fi
     [ "$echecs" -ne "$avant" ] || echo "ok: $nom"
 }
@@ -70,8 +62,7 @@ cas "no source" \
     "windows.sh: getting Allegro's source (apt-get source allegro4.4) failed; see build/windows/journal/telechargement.log" \
     PATH="$tmp/faux:$PATH"
 grep -q "Unable to find a source package" "$tmp/arbre/build/windows/journal/telechargement.log" || {
-    echo "FAIL: no source: apt-get's words are not in the step's log"
-    echecs=$((echecs + 1))
+    echoue "no source: apt-get's words are not in the step's log"
 }
 
 # The source as Debian ships it, but one patch's context changed, as when
@@ -107,11 +98,9 @@ patches() {
     for p in "$tmp"/arbre/windows/patches/*.patch; do
         log=$journal/patch-$(basename "$p" .patch).log
         if [ "$1" = YES ] && ! grep -q "^patching file " "$log" 2>/dev/null; then
-            echo "FAIL: $2: $(basename "$p") was not applied"
-            echecs=$((echecs + 1))
+            echoue "$2: $(basename "$p") was not applied"
         elif [ "$1" = NO ] && [ -e "$log" ]; then
-            echo "FAIL: $2: $(basename "$p") was applied again"
-            echecs=$((echecs + 1))
+            echoue "$2: $(basename "$p") was applied again"
         fi
     done
 }
@@ -130,4 +119,4 @@ grep -q "edited" "$tmp/arbre/windows/patches/01-dinput-peripheriques.patch"
 cas "a patch edited since" "$demo" PATH="$tmp/cmake:$PATH"
 patches YES "a patch edited since, Allegro is built again"
 
-[ "$echecs" -eq 0 ]
+bilan

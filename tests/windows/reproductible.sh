@@ -5,13 +5,8 @@
 # takes minutes, is the one already built, copied into each; the demo is
 # built from nothing each time.
 # sh tests/windows/reproductible.sh [BUILD_FOLDER, default build/windows]
-set -eu
-racine=$(cd "$(dirname "$0")/../.." && pwd)
+. "$(dirname "$0")/../prologue.sh"
 windows=${1:-$racine/build/windows}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 1' INT TERM HUP
-echecs=0
 
 [ -f "$windows/allegro/lib/liballeg.a" ] || {
     echo "FAIL: no Allegro built in $windows/allegro: sh scripts/windows.sh builds it"
@@ -37,7 +32,7 @@ construit "$tmp/un" PATH="$PATH"
 sleep 2
 (umask 077 && construit "$tmp/deux/plus/loin" TZ=America/Los_Angeles)
 
-version=$(sed -n 's/^project(feu VERSION \([^ )]*\).*/\1/p' "$racine/CMakeLists.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$tmp/un/build/windows/feu/CMakeCache.txt")
 for f in feu.exe SHA256SUMS "feu-$version-windows-x86_64.zip"; do
     [ -f "$tmp/un/build/windows/$f" ] || {
         echo "FAIL: the first build has no $f"
@@ -45,11 +40,9 @@ for f in feu.exe SHA256SUMS "feu-$version-windows-x86_64.zip"; do
     }
     a=$tmp/un/build/windows/$f b=$tmp/deux/plus/loin/build/windows/$f
     if [ ! -f "$b" ]; then
-        echo "FAIL: the second build has no $f"
-        echecs=$((echecs + 1))
+        echoue "the second build has no $f"
     elif ! cmp "$a" "$b"; then
-        echo "FAIL: $f differs between the two builds"
-        echecs=$((echecs + 1))
+        echoue "$f differs between the two builds"
         case $f in
         *.zip) zipinfo -T "$a" && zipinfo -T "$b" ;;
         esac
@@ -57,4 +50,4 @@ for f in feu.exe SHA256SUMS "feu-$version-windows-x86_64.zip"; do
         echo "ok: $f, the same"
     fi
 done
-[ "$echecs" -eq 0 ]
+bilan

@@ -7,24 +7,15 @@
 # went into feu.exe; one time for every file, feu.exe's own, and fixed
 # modes; SHA256SUMS beside it, right. Run against the real build:
 # sh tests/windows/zip.sh [BUILD_FOLDER, default build/windows].
-set -eu
-racine=$(cd "$(dirname "$0")/../.." && pwd)
+. "$(dirname "$0")/../prologue.sh"
 windows=${1:-$racine/build/windows}
-version=$(sed -n 's/^project(feu VERSION \([^ )]*\).*/\1/p' "$racine/CMakeLists.txt")
+# The version the Windows build's CMake recorded: project(VERSION).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$windows/feu/CMakeCache.txt" 2>/dev/null || :)
 zip=$windows/feu-$version-windows-x86_64.zip
 carte=$windows/feu/feu.map
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 1' INT TERM HUP
-echecs=0
-
-echoue() {
-    echo "FAIL: $1"
-    echecs=$((echecs + 1))
-}
 
 [ -n "$version" ] || {
-    echo "FAIL: no project(feu VERSION ...) in CMakeLists.txt"
+    echo "FAIL: no CMAKE_PROJECT_VERSION in $windows/feu/CMakeCache.txt: sh scripts/windows.sh makes it"
     exit 1
 }
 for f in "$zip" "$windows/feu.exe" "$carte" "$windows/SHA256SUMS"; do
@@ -152,5 +143,5 @@ noms=$(sed 's/^[0-9a-f]\{64\}  //' "$windows/SHA256SUMS" | sort | tr '\n' ' ')
 (cd "$windows" && sha256sum --quiet -c SHA256SUMS) >"$tmp/sommes" 2>&1 ||
     echoue "SHA256SUMS does not hold: $(cat "$tmp/sommes")"
 
-[ "$echecs" -eq 0 ] && echo "ok: $zip"
-[ "$echecs" -eq 0 ]
+bilan
+echo "ok: $zip"
