@@ -63,10 +63,15 @@ void memcpy_page(BITMAP *b)
     memcpy(ailleurs.data(), b->line[0], 800 * 600);
     benchmark::ClobberMemory();
 }
-void simple(BITMAP *b) { efface_par(CHEMIN_SIMPLE, b); }
-void portable(BITMAP *b) { efface_par(CHEMIN_PORTABLE, b); }
-void sse2(BITMAP *b) { efface_par(CHEMIN_SSE2, b); }
-void avx2(BITMAP *b) { efface_par(CHEMIN_AVX2, b); }
+
+// One pass by each path of fondu.h, by the path's name: simple, portable...
+#define PASSE(C, nom, fonction, ici) \
+    void nom(BITMAP *b) { efface_par(CHEMIN_##C, b); }
+FEU_CHEMINS(PASSE)
+#undef PASSE
+#define PASSE(C, nom, fonction, ici) nom,
+const Passe par_chemin[NB_CHEMINS] = {FEU_CHEMINS(PASSE)};
+#undef PASSE
 
 // One timed pass from the scene's page; the restore is not timed.
 double une_passe(Passe f, BITMAP *b, const Scene &s)
@@ -182,7 +187,7 @@ void tableau(const Chemin *chemins, int nb)
         auto &m = medianes[s.nom];
         if (m.empty())
             continue;
-        auto simple = m.find("simple");
+        auto simple = m.find(nom_chemin(CHEMIN_SIMPLE));
         std::printf("| %s |", s.nom);
         for (int c = 0; c < nb; c++) {
             if (!chemins[c].present)
@@ -190,7 +195,7 @@ void tableau(const Chemin *chemins, int nb)
             auto t = m.find(chemins[c].nom);
             if (t == m.end())
                 std::printf(" - |");
-            else if (simple == m.end() || t->first == "simple")
+            else if (simple == m.end() || t == simple)
                 std::printf(" %.1f |", t->second * 1e6);
             else
                 std::printf(" %.1f (%.1fx) |", t->second * 1e6, simple->second / t->second);
@@ -206,14 +211,15 @@ int main(int argc, char **argv)
     install_allegro(SYSTEM_NONE, &errno, atexit);
     prepare_scenes();
 
-    const Chemin chemins[] = {
-        {"simple", simple, true},
-        {"shipped", efface_progressif, true},
-        {"portable", portable, true},
-        {"sse2", sse2, chemin_disponible(CHEMIN_SSE2)},
-        {"avx2", avx2, chemin_disponible(CHEMIN_AVX2)},
-        {"memcpy", memcpy_page, true},
-    };
+    // Every path, with the shipped fade beside the plain sweep, the
+    // yardstick; memcpy last.
+    std::vector<Chemin> chemins;
+    for (int c = 0; c < NB_CHEMINS; c++) {
+        chemins.push_back({nom_chemin(c), par_chemin[c], chemin_disponible(c)});
+        if (c == CHEMIN_SIMPLE)
+            chemins.push_back({"shipped", efface_progressif, true});
+    }
+    chemins.push_back({"memcpy", memcpy_page, true});
     for (const Scene &s : scenes)
         for (const Chemin &c : chemins)
             if (c.present)
@@ -226,6 +232,6 @@ int main(int argc, char **argv)
 
     int r = mesure(argc, argv);
     if (r == 0)
-        tableau(chemins, sizeof chemins / sizeof *chemins);
+        tableau(chemins.data(), int(chemins.size()));
     return r;
 }

@@ -11,13 +11,13 @@
 
 extern char **environ;
 
-static std::string nom_de(const std::string &entree)
+static std::string nom_de(const std::string &variable)
 {
-    return entree.substr(0, entree.find('='));
+    return variable.substr(0, variable.find('='));
 }
 
 pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter,
-            const std::vector<std::string> &retirer, const std::string &sortie, int entree)
+            const std::vector<std::string> &retirer, const std::string &sortie, int terminal)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) {
@@ -56,7 +56,7 @@ pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string>
             dup2(fd, 2);
             close(fd);
         }
-        dup2(entree >= 0 ? entree : open("/dev/null", O_RDONLY), 0);
+        dup2(terminal >= 0 ? terminal : open("/dev/null", O_RDONLY), 0);
         execvpe(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }

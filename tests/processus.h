@@ -12,9 +12,9 @@
 // Starts argv[0] (searched in PATH) with the tests' environment, less the
 // names in retirer, plus the "NOM=valeur" entries of ajouter. Its standard
 // output and error go to the file sortie, when given; its input is
-// /dev/null, or the descriptor entree (a terminal) when given.
+// /dev/null, or the terminal whose descriptor is terminal, when given.
 pid_t lance(const std::vector<std::string> &argv, const std::vector<std::string> &ajouter = {},
-            const std::vector<std::string> &retirer = {}, const std::string &sortie = "", int entree = -1);
+            const std::vector<std::string> &retirer = {}, const std::string &sortie = "", int terminal = -1);
 
 // Waits up to delai for pid to end. Returns its wait status, or -1 if it
 // is still running at the deadline.

@@ -115,11 +115,11 @@ TEST_F(Durci, FortifiedSources)
     std::string json(j.begin(), j.end());
     int sources = 0;
     for (size_t i = json.find('{'); i != std::string::npos; i = json.find('{', i + 1)) {
-        std::string entree = json.substr(i, json.find('}', i) - i);
-        if (entree.find("/src/") == std::string::npos)
+        std::string commande = json.substr(i, json.find('}', i) - i);
+        if (commande.find("/src/") == std::string::npos)
             continue;
         sources++;
-        EXPECT_NE(entree.find("-D_FORTIFY_SOURCE=2"), std::string::npos) << entree;
+        EXPECT_NE(commande.find("-D_FORTIFY_SOURCE=2"), std::string::npos) << commande;
     }
     EXPECT_GE(sources, 5);
 }

@@ -13,27 +13,20 @@ void efface_progressif_simple(unsigned char **p)
     }
 }
 
-// The wavefront, one file per instruction set (fondu_vague_*.cpp).
-void efface_vague_portable(unsigned char **lignes);
-#if defined(__x86_64__) || defined(__i386__)
-#define FEU_X86 1
-void efface_vague_sse2(unsigned char **lignes);
-void efface_vague_avx2(unsigned char **lignes);
-#endif
+// Each path's pass; the wavefront's are in fondu_vague_*.cpp, one file
+// per instruction set.
+#define DECLARE(C, nom, fonction, ici) void fonction(unsigned char **lignes);
+FEU_CHEMINS(DECLARE)
+#undef DECLARE
 
 bool chemin_disponible(int chemin)
 {
     switch (chemin) {
-    case CHEMIN_SIMPLE:
-    case CHEMIN_PORTABLE:
-        return true;
-#ifdef FEU_X86
-    // These also check that the system saves the wide registers.
-    case CHEMIN_SSE2:
-        return __builtin_cpu_supports("sse2");
-    case CHEMIN_AVX2:
-        return __builtin_cpu_supports("avx2");
-#endif
+#define CAS(C, nom, fonction, ici) \
+    case CHEMIN_##C:               \
+        return ici;
+        FEU_CHEMINS(CAS)
+#undef CAS
     }
     return false;
 }
@@ -44,7 +37,7 @@ bool chemin_disponible(int chemin)
 // black; only on random bytes, which the fire never shows, is it slower.
 int chemin_choisi()
 {
-    for (int c = CHEMIN_AVX2; c > CHEMIN_PORTABLE; c--)
+    for (int c = NB_CHEMINS - 1; c > CHEMIN_PORTABLE; c--)
         if (chemin_disponible(c))
             return c;
     return CHEMIN_PORTABLE;
@@ -52,17 +45,10 @@ int chemin_choisi()
 
 const char *nom_chemin(int chemin)
 {
-    switch (chemin) {
-    case CHEMIN_SIMPLE:
-        return "simple";
-    case CHEMIN_PORTABLE:
-        return "portable";
-    case CHEMIN_SSE2:
-        return "sse2";
-    case CHEMIN_AVX2:
-        return "avx2";
-    }
-    return "?";
+#define NOM_DE(C, nom, fonction, ici) #nom,
+    static const char *const noms[NB_CHEMINS] = {FEU_CHEMINS(NOM_DE)};
+#undef NOM_DE
+    return chemin >= 0 && chemin < NB_CHEMINS ? noms[chemin] : "?";
 }
 
 static unsigned long compte[NB_CHEMINS];
@@ -72,24 +58,18 @@ unsigned long passes(int chemin)
     return chemin >= 0 && chemin < NB_CHEMINS ? compte[chemin] : 0;
 }
 
+// A switch, not a table of functions: the same code, instruction for
+// instruction, as the one the fade's measures were taken with.
 void efface_par(int chemin, unsigned char **lignes)
 {
     compte[chemin]++;
     switch (chemin) {
-    case CHEMIN_SIMPLE:
-        efface_progressif_simple(lignes);
+#define CAS(C, nom, fonction, ici) \
+    case CHEMIN_##C:               \
+        fonction(lignes);          \
         break;
-    case CHEMIN_PORTABLE:
-        efface_vague_portable(lignes);
-        break;
-#ifdef FEU_X86
-    case CHEMIN_SSE2:
-        efface_vague_sse2(lignes);
-        break;
-    case CHEMIN_AVX2:
-        efface_vague_avx2(lignes);
-        break;
-#endif
+        FEU_CHEMINS(CAS)
+#undef CAS
     }
 }
 

@@ -8,10 +8,33 @@
 // here that this processor runs.
 void efface_progressif(unsigned char **lignes);
 
-// The ways to do it, all giving the same bytes. SIMPLE is the plain
-// top-to-bottom, left-to-right sweep: the definition the others are held to.
-// The others are the wavefront in plain vectors, SSE2 and AVX2.
-enum { CHEMIN_SIMPLE, CHEMIN_PORTABLE, CHEMIN_SSE2, CHEMIN_AVX2, NB_CHEMINS };
+// The ways to do it, all giving the same bytes, one row each from the
+// plain sweep to the widest: X(CONSTANTE, nom, fonction, ici) gives
+// CHEMIN_CONSTANTE, the path's name, the function of one pass and whether
+// this processor runs it. A path this build does not compile has no row.
+// The enum, the dispatch, the names, the counts of passes, the checker and
+// the benchmark all read these rows: a new path is a row here, its source
+// in the build, and for a new instruction set the checker's own question.
+//
+// SIMPLE is the plain top-to-bottom, left-to-right sweep: the definition
+// the others are held to. The others are the wavefront in plain vectors,
+// SSE2 and AVX2. The x86 questions also check that the system saves the
+// wide registers.
+#if defined(__x86_64__) || defined(__i386__)
+#define FEU_CHEMINS_X86(X)                                            \
+    X(SSE2, sse2, efface_vague_sse2, __builtin_cpu_supports("sse2")) \
+    X(AVX2, avx2, efface_vague_avx2, __builtin_cpu_supports("avx2"))
+#else
+#define FEU_CHEMINS_X86(X)
+#endif
+#define FEU_CHEMINS(X)                                  \
+    X(SIMPLE, simple, efface_progressif_simple, true)   \
+    X(PORTABLE, portable, efface_vague_portable, true)  \
+    FEU_CHEMINS_X86(X)
+
+#define FEU_CHEMIN_ENUM(C, nom, fonction, ici) CHEMIN_##C,
+enum { FEU_CHEMINS(FEU_CHEMIN_ENUM) NB_CHEMINS };
+#undef FEU_CHEMIN_ENUM
 
 bool chemin_disponible(int chemin);  // built here, and this processor runs it
 int chemin_choisi();                  // the one efface_progressif uses

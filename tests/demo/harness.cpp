@@ -172,7 +172,7 @@ void Harness::demarre_demo(std::vector<std::string> env, bool c, std::vector<std
     std::vector<std::string> retirer;
     if (sans_affichage)
         retirer = {"DISPLAY", "WAYLAND_DISPLAY"};
-    demo = lance(devant, env, retirer, dossier + "/sortie", plateforme->entree());
+    demo = lance(devant, env, retirer, dossier + "/sortie", plateforme->terminal());
 }
 
 int Harness::statut_demo(std::chrono::milliseconds delai)

@@ -60,7 +60,7 @@ struct Plateforme {
     virtual std::vector<std::string> commande(bool cale) = 0;
     virtual std::vector<std::string> env(const Harness &b, bool cale) = 0;
     // Its standard input: a descriptor, or -1 for none (/dev/null).
-    virtual int entree() { return -1; }
+    virtual int terminal() { return -1; }
     virtual std::string classe(bool cale) = 0;
     // Lets a program stopped by the hooks go on.
     virtual void reprend(Harness &b) = 0;

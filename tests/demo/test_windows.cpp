@@ -131,7 +131,7 @@ struct PlateformeWine : Plateforme {
     }
 
     // Started from a console, as a user starts it to end it by Ctrl-C.
-    int entree() override { return vin.terminal; }
+    int terminal() override { return vin.terminal; }
 
     std::vector<std::string> commande(bool cale) override { return {FEU_WINE64, cale ? ESSAI : FEU}; }
 

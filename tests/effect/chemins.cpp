@@ -129,7 +129,8 @@ bool essaie(int chemin)
     return total == 0 && justes == appels;
 }
 
-// Told by the processor itself, not by the fade's own choice.
+// Told by the processor itself, not by the fade's own choice nor by the
+// rows of fondu.h: a new path brings its question here too.
 int plus_large_ici()
 {
 #if defined(__x86_64__) || defined(__i386__)
