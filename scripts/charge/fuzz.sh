@@ -7,8 +7,8 @@
 # a find, a crash or a property that fails, is written to
 # build/fuzz/trouvailles/ and fails the script. Not part of the test
 # command, which replays the corpus kept in the tree. To keep a find or new
-# inputs there: build/fuzz/tests/fuzz/fuzz_NAME -merge=1
-# tests/fuzz/corpus/NAME build/fuzz/corpus/NAME
+# inputs that reach new code there: build/fuzz/tests/fuzz/fuzz_NAME -merge=1
+# -use_counters=0 tests/fuzz/corpus/NAME build/fuzz/corpus/NAME
 # Usage: scripts/charge/fuzz.sh [minutes [target...]]
 set -eu
 cd "$(dirname "$0")/../.."
