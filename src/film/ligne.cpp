@@ -30,7 +30,7 @@ static std::string long_refuse(const std::string &arg)
     std::string possibles;
     int n = 0;
     for (const struct option *o = options; o->name; o++)
-        if (strncmp(o->name, nom.c_str(), nom.size()) == 0 && nom.size() <= strlen(o->name)) {
+        if (strncmp(o->name, nom.c_str(), nom.size()) == 0) {
             possibles += std::string(" '--") + o->name + "'";
             n++;
         }
@@ -85,6 +85,9 @@ ACTION lit_ligne(int argc, char **argv, LIGNE *l, std::string *faute)
                      " needs a value";
             return REFUS;
         default:
+            // optopt: an option of ours that takes no argument (256 and
+            // up), a short option's byte, or 0 for a long one that names
+            // none of ours alone.
             if (optopt >= SEED)
                 *faute = "option '" + nom_long(optopt) + "' doesn't allow an argument";
             else if (optopt != 0)
