@@ -4,7 +4,14 @@
 //
 // Counters: x_simple is how many times faster than the plain sweep on the
 // same page; x_memcpy is the time over one memcpy of the page.
+//
+// Each measured call must count one pass of its own path in fondu.h's
+// passes(), and none of another: the paths give the same bytes, so a call
+// that took another path would only show as that path's figures under this
+// one's name. A benchmark where one does not stops with an error, and the
+// program fails.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -73,28 +80,53 @@ FEU_CHEMINS(PASSE)
 const Passe par_chemin[NB_CHEMINS] = {FEU_CHEMINS(PASSE)};
 #undef PASSE
 
-// One timed pass from the scene's page; the restore is not timed.
-double une_passe(Passe f, BITMAP *b, const Scene &s)
+const int AUCUN = -1;  // the path of what makes no pass: memcpy
+
+// The calls that did not count what their path should, for main.
+std::vector<std::string> fautes;
+
+// One timed pass from the scene's page; the restore and the count are not
+// timed. False, and the call noted in fautes, when it did not count one
+// pass of chemin and none of another.
+bool une_passe(Passe f, int chemin, const char *quoi, BITMAP *b, const Scene &s, double *t)
 {
     restaure(b, s.octets);
+    unsigned long avant[NB_CHEMINS];
+    for (int c = 0; c < NB_CHEMINS; c++)
+        avant[c] = passes(c);
     auto t0 = std::chrono::steady_clock::now();
     f(b);
     auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(t1 - t0).count();
+    *t = std::chrono::duration<double>(t1 - t0).count();
+    std::string compte;
+    bool juste = true;
+    for (int c = 0; c < NB_CHEMINS; c++) {
+        unsigned long n = passes(c) - avant[c];
+        juste &= n == (c == chemin ? 1u : 0u);
+        if (n)
+            compte += std::string(compte.empty() ? "" : ", ") + std::to_string(n) + " of " + nom_chemin(c);
+    }
+    if (!juste)
+        fautes.push_back(std::string(quoi) + " on " + s.nom + ": one pass counted " +
+                         (compte.empty() ? "no pass" : compte) + ", not one of " +
+                         (chemin == AUCUN ? "none" : nom_chemin(chemin)));
+    return juste;
 }
 
-// Median of many passes, kept per scene: the yardsticks of the ratios.
-double reference(Passe f, const Scene &s)
+// Median of many passes, kept per scene: the yardsticks of the ratios. 0
+// when a pass did not count as it should.
+double reference(Passe f, int chemin, const char *quoi, const Scene &s)
 {
     static std::map<std::pair<Passe, const Scene *>, double> deja;
     auto cle = std::make_pair(f, &s);
     if (!deja.count(cle)) {
         BITMAP *b = nouvelle_page();
-        std::vector<double> t;
-        for (int n = 0; n < 101; n++)
-            t.push_back(une_passe(f, b, s));
+        std::vector<double> t(101);
+        bool juste = true;
+        for (double &u : t)
+            juste = juste && une_passe(f, chemin, quoi, b, s, &u);
         destroy_bitmap(b);
-        deja[cle] = mediane_de(t);
+        deja[cle] = juste ? mediane_de(t) : 0;
     }
     return deja[cle];
 }
@@ -102,20 +134,34 @@ double reference(Passe f, const Scene &s)
 // Every path's median per scene, for the table printed at the end.
 std::map<std::string, std::map<std::string, double>> medianes;
 
-void bench_passe(benchmark::State &state, Passe f, const Scene *s, const char *chemin)
+void bench_passe(benchmark::State &state, Passe f, const Scene *s, const char *quoi, int chemin)
 {
     BITMAP *b = nouvelle_page();
     std::vector<double> t;
+    bool juste = true;
     for (auto _ : state) {
-        t.push_back(une_passe(f, b, *s));
-        state.SetIterationTime(t.back());
+        double u;
+        if (!(juste = une_passe(f, chemin, quoi, b, *s, &u)))
+            break;
+        t.push_back(u);
+        state.SetIterationTime(u);
     }
     destroy_bitmap(b);
+    if (!juste) {
+        state.SkipWithError(fautes.back().c_str());
+        return;
+    }
+    double base = reference(simple, CHEMIN_SIMPLE, "simple", *s);
+    double copie = reference(memcpy_page, AUCUN, "memcpy", *s);
+    if (base == 0 || copie == 0) {
+        state.SkipWithError("a yardstick, the plain sweep or memcpy, did not count as it should");
+        return;
+    }
     double m = mediane_de(t);
-    medianes[s->nom][chemin] = m;
+    medianes[s->nom][quoi] = m;
     state.counters["median_us"] = m * 1e6;
-    state.counters["x_simple"] = reference(simple, *s) / m;
-    state.counters["x_memcpy"] = m / reference(memcpy_page, *s);
+    state.counters["x_simple"] = base / m;
+    state.counters["x_memcpy"] = m / copie;
 }
 
 void bench_particules(benchmark::State &state)
@@ -164,6 +210,7 @@ struct Chemin {
     const char *nom;
     Passe f;
     bool present;
+    int chemin;  // the one path of fondu.h its call counts, or AUCUN
 };
 
 // One line per page: each path's median and how many times faster than the
@@ -215,23 +262,25 @@ int main(int argc, char **argv)
     // yardstick; memcpy last.
     std::vector<Chemin> chemins;
     for (int c = 0; c < NB_CHEMINS; c++) {
-        chemins.push_back({nom_chemin(c), par_chemin[c], chemin_disponible(c)});
+        chemins.push_back({nom_chemin(c), par_chemin[c], chemin_disponible(c), c});
         if (c == CHEMIN_SIMPLE)
-            chemins.push_back({"shipped", efface_progressif, true});
+            chemins.push_back({"shipped", efface_progressif, true, chemin_choisi()});
     }
-    chemins.push_back({"memcpy", memcpy_page, true});
+    chemins.push_back({"memcpy", memcpy_page, true, AUCUN});
     for (const Scene &s : scenes)
         for (const Chemin &c : chemins)
             if (c.present)
                 benchmark::RegisterBenchmark((std::string("fade/") + s.nom + "/" + c.nom).c_str(),
-                                             bench_passe, c.f, &s, c.nom)
+                                             bench_passe, c.f, &s, c.nom, c.chemin)
                     ->UseManualTime()
                     ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("particles/bouge_vecteurs", bench_particules)
         ->Unit(benchmark::kMicrosecond);
 
     int r = mesure(argc, argv);
-    if (r == 0)
+    for (const std::string &f : fautes)
+        std::fprintf(stderr, "bench_fondu: %s\n", f.c_str());
+    if (r == 0 && fautes.empty())
         tableau(chemins.data(), int(chemins.size()));
-    return r;
+    return fautes.empty() ? r : 1;
 }

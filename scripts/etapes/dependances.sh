@@ -26,6 +26,9 @@ if [ "${1:-}" = "--tests" ]; then
     command -v npm >/dev/null || paquets="$paquets npm"
     # The Windows build's tests run it under Wine.
     paquets="$paquets wine64"
+    # The parsers' fuzzers: clang with libFuzzer and the sanitizers' runtime
+    # (scripts/charge/fuzz.sh; the test command only replays their corpus).
+    paquets="$paquets clang libclang-rt-14-dev"
 fi
 
 manquants=""

@@ -52,16 +52,34 @@ static int compare(const std::string &x, const std::string &y)
     return x.compare(y);
 }
 
-// Past 18 digits no frame or limit is ever reached: LLONG_MAX will do.
+// Exact up to LLONG_MAX; past it no frame or limit is ever reached, and
+// LLONG_MAX will do.
 static long long valeur(const std::string &chiffres)
 {
+    static const std::string plus_grand = ecrit(LLONG_MAX);
     std::string s = sans_zeros(chiffres);
-    if (s.size() > 18)
+    if (compare(s, plus_grand) > 0)
         return LLONG_MAX;
     long long n = 0;
     for (char c : s)
         n = n * 10 + (c - '0');
     return n;
+}
+
+std::string lisible(const std::string &texte)
+{
+    static const char hex[] = "0123456789abcdef", lettres[] = "abtnvfr";  // \a to \r, 7 to 13
+    std::string s;
+    for (char c : texte) {
+        unsigned char u = (unsigned char)c;
+        if (u >= 7 && u <= 13)
+            s += {'\\', lettres[u - 7]};
+        else if (u < 32 || u == 127)
+            s += {'\\', 'x', hex[u >> 4], hex[u & 15]};
+        else
+            s += c;
+    }
+    return s;
 }
 
 bool lit_nombre(REGLAGE r, const std::string &nom, const std::string &texte, long long *n, std::string *faute)
@@ -71,7 +89,7 @@ bool lit_nombre(REGLAGE r, const std::string &nom, const std::string &texte, lon
         return false;
     }
     if (!chiffres(texte)) {
-        *faute = nom + ": '" + texte + "' is not a whole number";
+        *faute = nom + ": '" + lisible(texte) + "' is not a whole number";
         return false;
     }
     long long v = valeur(texte);
@@ -97,7 +115,7 @@ bool lit_frappes(const std::string &nom, const std::string &liste, long long der
         size_t tiret = morceau.find('-');
         std::string de = morceau.substr(0, tiret), a = tiret == std::string::npos ? de : morceau.substr(tiret + 1);
         if (!chiffres(de) || !chiffres(a))
-            *faute = nom + ": '" + morceau + "' is not a frame or a range of frames like 10-40";
+            *faute = nom + ": '" + lisible(morceau) + "' is not a frame or a range of frames like 10-40";
         else if (sans_zeros(de).empty())
             *faute = nom + ": frames are counted from 1";
         else if (compare(sans_zeros(a), sans_zeros(de)) < 0)

@@ -16,6 +16,11 @@ enum REGLAGE { GRAINE, IMAGES, IPS, CHAQUE, ECHELLE, VITESSE };
 long long reglage_min(REGLAGE r);
 long long reglage_max(REGLAGE r);
 
+// The user's text as a message quotes it: each control character written
+// out, as \n, \t or \x01, so that the message stays one line and shows
+// what was typed.
+std::string lisible(const std::string &texte);
+
 // A whole number within r's limits, digits only, leading zeros allowed.
 // nom is the setting as the user wrote it ("--frames", "frames") and starts
 // the message; false with the message in *faute when the text is refused.

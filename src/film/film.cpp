@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <getopt.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include "effect/reglages.h"
 #include "effect/simulation.h"
 #include "film/gif.h"
+#include "film/ligne.h"
 #include "version.h"
 
 static const char *aide =
@@ -68,18 +68,8 @@ static void note(int s)
 // The one line for an output that cannot be written; status 1.
 static int echec(const char *sortie, const char *raison)
 {
-    fprintf(stderr, "feu-film: cannot write '%s': %s\n", sortie, raison);
+    fprintf(stderr, "feu-film: cannot write '%s': %s\n", lisible(sortie).c_str(), raison);
     return 1;
-}
-
-// A whole number within the setting's limits.
-static long long nombre(REGLAGE r, const char *option, const char *texte)
-{
-    long long n;
-    std::string faute;
-    if (!lit_nombre(r, option, texte, &n, &faute))
-        usage(faute);
-    return n;
 }
 
 static double secondes()
@@ -187,46 +177,19 @@ static int ouvre(const char *sortie, std::string *cible, std::string *provisoire
 
 int main(int argc, char **argv)
 {
-    const char *sortie = nullptr, *liste = "";
-    long long graine = time(nullptr);
-    int images = 300, ips = 50, chaque = 1, echelle = 1;
-
-    enum { SEED = 256, FRAMES, ENTER, FPS, EVERY, SCALE, HELP, VERSION_ };
-    static const struct option options[] = {
-        {"output", required_argument, nullptr, 'o'}, {"seed", required_argument, nullptr, SEED},
-        {"frames", required_argument, nullptr, FRAMES}, {"enter", required_argument, nullptr, ENTER},
-        {"fps", required_argument, nullptr, FPS},       {"every", required_argument, nullptr, EVERY},
-        {"scale", required_argument, nullptr, SCALE},   {"help", no_argument, nullptr, HELP},
-        {"version", no_argument, nullptr, VERSION_},    {nullptr, 0, nullptr, 0}};
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, ":o:", options, nullptr)) != -1) {
-        switch (c) {
-        case 'o': sortie = optarg; break;
-        case SEED: graine = nombre(GRAINE, "--seed", optarg); break;
-        case FRAMES: images = (int)nombre(IMAGES, "--frames", optarg); break;
-        case ENTER: liste = optarg; break;
-        case FPS: ips = (int)nombre(IPS, "--fps", optarg); break;
-        case EVERY: chaque = (int)nombre(CHAQUE, "--every", optarg); break;
-        case SCALE: echelle = (int)nombre(ECHELLE, "--scale", optarg); break;
-        case HELP: fputs(aide, stdout); return 0;
-        case VERSION_: puts("feu-film " FEU_VERSION); return 0;
-        case ':': usage(std::string(argv[optind - 1]) + " needs a value");
-        default: usage(std::string("unknown option '") + argv[optind - 1] + "'");
-        }
-    }
-    if (optind < argc)
-        usage(std::string("unexpected argument '") + argv[optind] + "'");
-    if (!sortie)
-        usage("no output file: give -o FILE, or -o - for standard output");
-    if (!*sortie)
-        usage("-o: the file name is empty");
-    if (chaque > images)
-        usage("--every " + std::to_string(chaque) + " keeps no frame of " + std::to_string(images));
-    std::vector<PLAGE> entree;
+    LIGNE l;
+    l.graine = time(nullptr);
     std::string faute;
-    if (!lit_frappes("--enter", liste, images, &entree, &faute))
-        usage(faute);
+    switch (lit_ligne(argc, argv, &l, &faute)) {
+    case AIDE: fputs(aide, stdout); return 0;
+    case VERSION: puts("feu-film " FEU_VERSION); return 0;
+    case REFUS: usage(faute);
+    case RENDU: break;
+    }
+    const char *sortie = l.sortie;
+    const std::vector<PLAGE> &entree = l.entree;
+    long long graine = l.graine;
+    int images = l.images, ips = l.ips, chaque = l.chaque, echelle = l.echelle;
     bool vers_sortie = strcmp(sortie, "-") == 0;
     if (vers_sortie && isatty(1))
         usage("standard output is a terminal: a GIF there would only garble it");

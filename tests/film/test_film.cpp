@@ -179,6 +179,30 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
         {{"-o", ""}, 2, "file name is empty"},
         {{"--colour", "x", "-o", "f.gif"}, 2, "unknown option '--colour'"},
         {{"-x", "-o", "f.gif"}, 2, "unknown option '-x'"},
+        // The wrong option by name, grouped or not, wherever it stands; an
+        // abbreviation of several, and an argument to an option that takes
+        // none, as GNU tools say them.
+        {{"-xy", "-o", "f.gif", "--frames", "1"}, 2, "unknown option '-x'"},
+        {{"-o", "f.gif", "--frames", "1", "-xy"}, 2, "unknown option '-x'"},
+        {{"-o", "f.gif", "-yx"}, 2, "unknown option '-y'"},
+        {{"-o", "f.gif", "-\t"}, 2, "unknown option '-\\t'"},
+        {{"-o", "f.gif", "-\xc3\xa9"}, 2, "unknown option '-\\xc3'"},
+        {{"-o", "f.gif", "--colour=red"}, 2, "unknown option '--colour=red'"},
+        {{"-o", "f.gif", "--bad\nname"}, 2, "unknown option '--bad\\nname'"},
+        {{"-o", "f.gif", "--f", "3"}, 2, "option '--f' is ambiguous; possibilities: '--frames' '--fps'"},
+        {{"-o", "f.gif", "--e=3"}, 2, "option '--e=3' is ambiguous; possibilities: '--enter' '--every'"},
+        {{"--s", "1", "-o", "f.gif"}, 2, "option '--s' is ambiguous; possibilities: '--seed' '--scale'"},
+        {{"-o", "f.gif", "--=1"}, 2,
+         "option '--=1' is ambiguous; possibilities: '--output' '--seed' '--frames' '--enter' '--fps' '--every' "
+         "'--scale' '--help' '--version'"},
+        {{"-o", "f.gif", "--help=x"}, 2, "option '--help' doesn't allow an argument"},
+        {{"-o", "f.gif", "--vers=2"}, 2, "option '--version' doesn't allow an argument"},
+        {{"-o", "f.gif", "--fra"}, 2, "--frames needs a value"},
+        {{"-o"}, 2, "-o needs a value"},
+        {{"--output"}, 2, "--output needs a value"},
+        {{"-o", "f.gif", "extra\x01"}, 2, "unexpected argument 'extra\\x01'"},
+        {{"-o", "f.gif", "--frames", "1\n2"}, 2, "--frames: '1\\n2' is not a whole number"},
+        {{"-o", "f.gif", "--enter", "3,\r4"}, 2, "--enter: '\\r4' is not a frame"},
         {{"-o", "f.gif", "extra"}, 2, "unexpected argument 'extra'"},
         {{"-o", "f.gif", "--frames"}, 2, "--frames needs a value"},
         {{"-o", "f.gif", "--frames", "abc"}, 2, "--frames: 'abc' is not a whole number"},
@@ -206,6 +230,7 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
         {{"-o", "f.gif", "--enter", "9999999999"}, 2, "--enter: frame 9999999999 is past the last frame, 300"},
         {{"-o", "f.gif", "--enter", "1-99999999999999999999"}, 2, "frame 99999999999999999999 is past the last"},
         {{"-o", "absent/f.gif", "--frames", "2"}, 1, "cannot write 'absent/f.gif': No such file or directory"},
+        {{"-o", "absent\t/f.gif", "--frames", "2"}, 1, "cannot write 'absent\\t/f.gif': No such file or directory"},
         {{"-o", "dossier", "--frames", "2"}, 1, "cannot write 'dossier': Is a directory"},
         {{"-o", "f.gif", "--frames", "2"}, 1, "cannot write 'f.gif': Input/output error", FEU_FSYNC_RATE},
         {{"-o", "ancien.gif", "--frames", "2"}, 1, "cannot write 'ancien.gif': Input/output error",
@@ -225,7 +250,7 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
         }
         std::vector<std::string> args, env;
         for (const std::string &a : c.args)
-            args.push_back(a == "f.gif" || a == "ancien.gif" || a.rfind("absent/", 0) == 0 || a == "dossier" ? d / a
+            args.push_back(a == "f.gif" || a == "ancien.gif" || a.rfind("absent", 0) == 0 || a == "dossier" ? d / a
                                                                                                               : a);
         if (c.preload)
             env = {std::string("LD_PRELOAD=") + c.preload, asan_sans_ordre()};

@@ -46,8 +46,19 @@ TEST(Reglages, NumbersWithinTheirLimits)
         {GRAINE, "seed", "+5", 0, "seed: '+5' is not a whole number"},
         {GRAINE, "seed", "-", 0, "seed: '-' is not a whole number"},
         {GRAINE, "seed", "--1", 0, "seed: '--1' is not a whole number"},
-        // A NUL in the address's value is a character like any other.
-        {GRAINE, "seed", "1\0"s, 0, "seed: '1\0' is not a whole number"s},
+        // A NUL in the address's value is a character like any other, and
+        // is quoted, as every control character is, so that the message
+        // stays one line; the rest as it is.
+        {GRAINE, "seed", "1\0"s, 0, "seed: '1\\x00' is not a whole number"},
+        {IMAGES, "--frames", "1\n2", 0, "--frames: '1\\n2' is not a whole number"},
+        {GRAINE, "seed", "\t5", 0, "seed: '\\t5' is not a whole number"},
+        {GRAINE, "seed", "5\r", 0, "seed: '5\\r' is not a whole number"},
+        {GRAINE, "seed", "\a\b\v\f", 0, "seed: '\\a\\b\\v\\f' is not a whole number"},
+        {GRAINE, "seed", "\x01\x06\x0e\x1f", 0, "seed: '\\x01\\x06\\x0e\\x1f' is not a whole number"},
+        {GRAINE, "--seed", "\x1b[2J", 0, "--seed: '\\x1b[2J' is not a whole number"},
+        {GRAINE, "seed", "\x7f", 0, "seed: '\\x7f' is not a whole number"},
+        {GRAINE, "seed", "a\\nb", 0, "seed: 'a\\nb' is not a whole number"},
+        {GRAINE, "seed", "d\xc3\xa9j\xc3\xa0 ~", 0, "seed: 'd\xc3\xa9j\xc3\xa0 ~' is not a whole number"},
         {IMAGES, "--frames", "1", 1, ""},
         {IMAGES, "frames", "040", 40, ""},
         {IMAGES, "--frames", "100000", 100000, ""},
@@ -118,6 +129,14 @@ TEST(Reglages, EnterLists)
         {"3,4,5-5,6-9", 9, {{3, 3}, {4, 4}, {5, 5}, {6, 9}}, ""},
         {"1-99999999999999999999", 0, {{1, LLONG_MAX}}, ""},
         {"5-999999999999999999", 0, {{5, 999999999999999999LL}}, ""},
+        // Nineteen digits: a long long holds them up to LLONG_MAX, exactly.
+        {"1-9999999999999999999", 0, {{1, LLONG_MAX}}, ""},
+        {"1000000000000000000", 0, {{1000000000000000000LL, 1000000000000000000LL}}, ""},
+        {"5-1000000000000000000,1000000000000000001", 0,
+         {{5, 1000000000000000000LL}, {1000000000000000001LL, 1000000000000000001LL}}, ""},
+        {"9223372036854775806-9223372036854775807", 0, {{LLONG_MAX - 1, LLONG_MAX}}, ""},
+        {"1-09223372036854775807", 0, {{1, LLONG_MAX}}, ""},
+        {"9223372036854775807-9223372036854775808", 0, {{LLONG_MAX, LLONG_MAX}}, ""},
         {"10-", 300, {}, "--enter: '10-' is not a frame or a range of frames like 10-40"},
         {"-3", 300, {}, "--enter: '-3' is not a frame or a range of frames like 10-40"},
         {"a", 300, {}, "--enter: 'a' is not a frame or a range of frames like 10-40"},
@@ -126,6 +145,9 @@ TEST(Reglages, EnterLists)
         {"5,", 300, {}, "--enter: '' is not a frame or a range of frames like 10-40"},
         {",5", 300, {}, "--enter: '' is not a frame or a range of frames like 10-40"},
         {" 5", 300, {}, "--enter: ' 5' is not a frame or a range of frames like 10-40"},
+        {"1,\n2", 300, {}, "--enter: '\\n2' is not a frame or a range of frames like 10-40"},
+        {"5-\t7", 300, {}, "--enter: '5-\\t7' is not a frame or a range of frames like 10-40"},
+        {"3,4\x01", 300, {}, "--enter: '4\\x01' is not a frame or a range of frames like 10-40"},
         {"0-3", 300, {}, "--enter: frames are counted from 1"},
         {"00", 300, {}, "--enter: frames are counted from 1"},
         {"40-10", 300, {}, "--enter: the range 40-10 goes backwards"},
@@ -163,6 +185,30 @@ TEST(Reglages, FramesInTheList)
         vu += dans(plages, k) ? '#' : '.';
     EXPECT_EQ(vu, "..###..#.##..");
     EXPECT_FALSE(dans({}, 1));
+}
+
+// Frames far out, where a value stored wrong would put a frame in or out.
+TEST(Reglages, FramesFarOutInTheList)
+{
+    const struct { const char *liste; long long k; bool dedans; } cas[] = {
+        {"5-1000000000000000000,1000000000000000001", 1000000000000000000LL, true},
+        {"5-1000000000000000000,1000000000000000001", 1000000000000000001LL, true},
+        {"5-1000000000000000000,1000000000000000001", 1000000000000000002LL, false},
+        {"5-1000000000000000000,1000000000000000001", 1000000000000000005LL, false},
+        {"1000000000000000000", 999999999999999999LL, false},
+        {"1000000000000000000", 1000000000000000001LL, false},
+        {"1-9999999999999999999", LLONG_MAX - 1, true},
+        {"9223372036854775806", LLONG_MAX - 1, true},
+        {"9223372036854775806", LLONG_MAX, false},
+        {"9223372036854775806", LLONG_MAX - 2, false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string("'") + c.liste + "', frame " + std::to_string(c.k));
+        std::vector<PLAGE> plages;
+        std::string faute;
+        ASSERT_TRUE(lit_frappes("enter", c.liste, 0, &plages, &faute)) << faute;
+        EXPECT_EQ(dans(plages, c.k), c.dedans);
+    }
 }
 
 }  // namespace

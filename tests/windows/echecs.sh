@@ -1,7 +1,8 @@
 #!/bin/sh
 # scripts/windows.sh when a step cannot be done, on a copy of the tree:
 # Allegro's source cannot be had (apt-get source fails, through a stand-in
-# first in PATH), or a patch no longer applies to it. Each time: a failure
+# first in PATH), a patch no longer applies to it, or a copyright file has
+# no stanza for a notice the zip quotes from it. Each time: a failure
 # status, one line that names the step and nothing else, and no zip nor
 # SHA256SUMS, not even those an earlier run left. Then, through a cmake that builds
 # nothing, which steps run again: none of Allegro's when nothing changed,
@@ -22,8 +23,11 @@ copie() {
 cas() {
     nom=$1 attendu=$2 avant=$echecs
     shift 2
+    allegro=$tmp/arbre/build/windows/allegro/lib/liballeg.a
+    deja=""
+    [ ! -e "$allegro" ] || deja=oui
     statut=0
-    (cd "$tmp/arbre" && env "$@" sh scripts/windows.sh) >"$tmp/sortie" 2>&1 || statut=$?
+    (cd "$tmp/arbre" && env "$@" sh scripts/windows.sh) </dev/null >"$tmp/sortie" 2>&1 || statut=$?
     if [ "$statut" -eq 0 ]; then
         echoue "$nom: windows.sh succeeded"
     fi
@@ -38,7 +42,7 @@ cas() {
     if [ -n "$restes" ]; then
         echoue "$nom: left: $restes"
     fi
-    if [ -e "$tmp/arbre/build/windows/allegro/lib/liballeg.a" ]; then
+    if [ -z "$deja" ] && [ -e "$allegro" ]; then
         echoue "$nom: an Allegro library was built"
     fi
     [ "$echecs" -ne "$avant" ] || echo "ok: $nom"
@@ -118,5 +122,53 @@ sed -i 's|^+   hr = IDirectInput_CreateDevice(key_dinput, &GUID_SysKeyboard, .*$
 grep -q "edited" "$tmp/arbre/windows/patches/01-dinput-peripheriques.patch"
 cas "a patch edited since" "$demo" PATH="$tmp/cmake:$PATH"
 patches YES "a patch edited since, Allegro is built again"
+
+# The notices: each copyright file the zip quotes, in turn without the
+# stanza quoted from it. The run goes as far as the zip with the Allegro and
+# the feu.exe the tree's own build made, and a cmake that builds nothing.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$racine/build/windows/feu/CMakeCache.txt" 2>/dev/null || :)
+cat >"$tmp/cmake/cmake" <<'FIN'
+#!/bin/sh
+case "$1 $2" in
+"--preset windows" | "--build --preset") ;;
+*) echo "cmake stand-in: not the demo's build" >&2; exit 1 ;;
+esac
+FIN
+# sans FILE FILES: the copy's windows.sh reads FILE from a copy of it
+# whose FILES stanza is named otherwise.
+sans() {
+    faux=$tmp/copyright-sans
+    awk -v ligne="Files: $2" '$0 == ligne { $0 = $0 "-absent" } 1' "$1" >"$faux"
+    if cmp -s "$1" "$faux"; then
+        echoue "$1 has no stanza 'Files: $2' to take away"
+        return 1
+    fi
+    sed -i "s|$1|$faux|" "$tmp/arbre/scripts/windows.sh"
+    grep -q "$faux" "$tmp/arbre/scripts/windows.sh" || {
+        echoue "scripts/windows.sh does not name $1"
+        return 1
+    }
+}
+if [ -z "$version" ] || [ ! -f "$racine/build/windows/feu/feu.exe" ] || [ ! -d "$racine/build/windows/allegro" ]; then
+    echoue "no Windows build in $racine/build/windows to pack: sh scripts/windows.sh makes it"
+else
+    while read -r fichier motif; do
+        copie
+        cp -R "$racine/build/windows/allegro" "$tmp/arbre/build/windows/"
+        mkdir "$tmp/arbre/build/windows/feu"
+        cp "$racine/build/windows/feu/CMakeCache.txt" "$racine/build/windows/feu/feu.exe" "$tmp/arbre/build/windows/feu/"
+        sans "$fichier" "$motif" || continue
+        cas "$fichier without its $motif stanza" \
+            "windows.sh: packing build/windows/feu-$version-windows-x86_64.zip failed; see build/windows/journal/zip.log" \
+            PATH="$tmp/cmake:$PATH"
+        grep -qxF "licence.sh: no stanza for $motif in $faux" "$journal/zip.log" ||
+            echoue "$fichier without its $motif stanza: licence.sh's line is not in the step's log"
+    done <<FIN
+/usr/share/doc/liballegro4.4/copyright *
+/usr/share/doc/mingw-w64-x86-64-dev/copyright *
+/usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-crt/gdtoa/*
+/usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-crt/gdtoa/qnan.c
+FIN
+fi
 
 bilan
