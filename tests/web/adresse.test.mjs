@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
+const m = o.plateau();
 
 const fautes = [
     ['seed=abc', "seed: 'abc' is not a whole number"],

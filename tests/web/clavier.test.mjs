@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
+const m = o.plateau();
 
 const attends = ms => new Promise(r => setTimeout(r, ms));
 

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
+const m = o.plateau();
 
 const TELEPHONE = { isMobile: true, hasTouch: true };
 

@@ -64,9 +64,9 @@ export async function serveur(dossier = WEB, entetes = {}) {
     };
 }
 
-// A test file's page server (m.s) and browser (m.b), started before its
-// tests and ended after them.
-export function banc() {
+// A test file's set: its page server (m.s) and browser (m.b), started
+// before its tests and ended after them.
+export function plateau() {
     const m = {};
     before(async () => {
         verifie();
