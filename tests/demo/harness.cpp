@@ -59,7 +59,7 @@ static int disparue(Display *, XErrorEvent *e)
     return 0;
 }
 
-void Harness::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
+void Harness::demarre_tout(Plateforme &p, Gestionnaire g, const std::string &ecran)
 {
     tente = true;
     plateforme = &p;
@@ -84,7 +84,7 @@ void Harness::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
         return;
     }
     XSetErrorHandler(disparue);
-    if (b == Bureau::openbox) {
+    if (g == Gestionnaire::openbox) {
         // openbox names itself on the root window before it is done
         // starting, and a window mapped in between can be lost to it: the
         // demo's then waits for ever. What it runs once started is the sign.
@@ -292,13 +292,13 @@ bool Harness::attend_ligne(const std::string &ligne, std::chrono::seconds delai)
 void Fenetre::SetUp()
 {
     if (!tente)
-        demarre_tout(*GetParam(), Bureau::aucun);
+        demarre_tout(*GetParam(), Gestionnaire::aucun);
     Harness::SetUp();
 }
 
-void FenetreBureau::SetUp()
+void FenetreOpenbox::SetUp()
 {
     if (!tente)
-        demarre_tout(*GetParam(), Bureau::openbox);
+        demarre_tout(*GetParam(), Gestionnaire::openbox);
     Harness::SetUp();
 }

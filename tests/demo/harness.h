@@ -77,8 +77,8 @@ inline void PrintTo(Plateforme *p, std::ostream *os)
     *os << p->nom;
 }
 
-// What runs beside the X server: nothing, or a window manager.
-enum class Bureau { aucun, openbox };
+// The window manager that runs beside the X server: none, or openbox.
+enum class Gestionnaire { aucun, openbox };
 
 // The fixture of every window test. One platform, one X server and its
 // window manager for a suite; a folder and a demo for each test.
@@ -99,7 +99,7 @@ public:
     // Nothing here may fail a test: a failure in the suite's set-up makes
     // Google Test skip the tests, and ctest counts a skip as a pass. Each
     // test fails in its own SetUp instead, with the reason.
-    static void demarre_tout(Plateforme &p, Bureau b, const std::string &ecran = "");
+    static void demarre_tout(Plateforme &p, Gestionnaire g, const std::string &ecran = "");
     static void arrete_tout();
 
     void SetUp() override;
@@ -183,7 +183,7 @@ public:
 };
 
 // The same on a desktop: a real window manager, openbox, started by the tests.
-class FenetreBureau : public Fenetre {
+class FenetreOpenbox : public Fenetre {
 public:
     void SetUp() override;
 };

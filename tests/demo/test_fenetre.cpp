@@ -285,7 +285,7 @@ TEST_P(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
 // The window manager's close, asked for while the demo is stopped inside
 // the blit of frame 5: the frame ends, it is the one shown, and the demo
 // ends with 0 as after Escape.
-TEST_P(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
+TEST_P(FenetreOpenbox, CloseEndsAfterTheFrameInWhichItIsHeard)
 {
     for (const char *comment : {"wmctrl -c", "Alt+F4"}) {
         SCOPED_TRACE(comment);
@@ -313,7 +313,7 @@ TEST_P(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
 // way there is xdotool's, the X server's and the window manager's, and
 // with every core busy it took up to 0.6 s, while the shutdown alone
 // stayed short. The times are printed.
-TEST_P(FenetreBureau, ClosedByTheWindowManagerEndsWithZero)
+TEST_P(FenetreOpenbox, ClosedByTheWindowManagerEndsWithZero)
 {
     const Plateforme &p = *GetParam();
     using ms = std::chrono::duration<double, std::milli>;

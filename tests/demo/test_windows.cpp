@@ -170,18 +170,18 @@ PlateformeWine wine125("wine125", "1366x768x24", 120);
 
 class Wine : public Harness {
 public:
-    static void SetUpTestSuite() { demarre_tout(wine, Bureau::aucun); }
+    static void SetUpTestSuite() { demarre_tout(wine, Gestionnaire::aucun); }
     static void TearDownTestSuite() { arrete_tout(); }
 };
 
-class WineBureau : public Wine {
+class WineOpenbox : public Wine {
 public:
-    static void SetUpTestSuite() { demarre_tout(wine, Bureau::openbox); }
+    static void SetUpTestSuite() { demarre_tout(wine, Gestionnaire::openbox); }
 };
 
 class Wine125 : public Wine {
 public:
-    static void SetUpTestSuite() { demarre_tout(wine125, Bureau::aucun); }
+    static void SetUpTestSuite() { demarre_tout(wine125, Gestionnaire::aucun); }
 };
 
 // The bytes of the file's first resource of this type, as wrestool reads
@@ -257,7 +257,7 @@ std::map<int, std::vector<uint32_t>> icones(const std::string &nom)
 INSTANTIATE_TEST_SUITE_P(Wine, Fenetre, ::testing::Values(&wine));
 // The same at 125 %: the window and every frame pixel for pixel.
 INSTANTIATE_TEST_SUITE_P(Wine125, Fenetre, ::testing::Values(&wine125));
-INSTANTIATE_TEST_SUITE_P(Wine, FenetreBureau, ::testing::Values(&wine));
+INSTANTIATE_TEST_SUITE_P(Wine, FenetreOpenbox, ::testing::Values(&wine));
 
 // Every fade path of the Windows build gives the plain sweep's bytes, and
 // the shipped fade takes the widest this processor runs. The paths
@@ -285,7 +285,7 @@ TEST_F(Wine, EveryFadePathGivesThePlainSweepsBytes)
 
 // The window has the fire's icon, from the program's resources, and the
 // library's title: the program's name.
-TEST_F(WineBureau, HasTheFireIconAndTheLibrarysTitle)
+TEST_F(WineOpenbox, HasTheFireIconAndTheLibrarysTitle)
 {
     demarre_demo();
     Window w = attend_fenetre();
@@ -332,7 +332,7 @@ TEST_F(WineBureau, HasTheFireIconAndTheLibrarysTitle)
 // Put behind other windows (here minimized, as when the console is
 // clicked to type Ctrl-C in it), the fire goes on, as it does on Linux: the
 // library would otherwise pause it there, and Ctrl-C with it.
-TEST_F(WineBureau, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
+TEST_F(WineOpenbox, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
 {
     demarre_demo({TEMPS, "FEU_CALE_FIGE=5,200"}, true);
     Window w = attend_fenetre();

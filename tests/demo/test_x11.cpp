@@ -71,7 +71,7 @@ PlateformeX11 x11;
 
 class X11 : public Harness {
 public:
-    static void SetUpTestSuite() { demarre_tout(x11, Bureau::aucun); }
+    static void SetUpTestSuite() { demarre_tout(x11, Gestionnaire::aucun); }
     static void TearDownTestSuite() { arrete_tout(); }
 
     // The demo takes SIGTERM over just before its first frame: has it?
@@ -85,7 +85,7 @@ public:
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(X11, Fenetre, ::testing::Values(&x11));
-INSTANTIATE_TEST_SUITE_P(X11, FenetreBureau, ::testing::Values(&x11));
+INSTANTIATE_TEST_SUITE_P(X11, FenetreOpenbox, ::testing::Values(&x11));
 
 // feu-film's frame k is the window after frame k: run both from the pinned
 // seed, the demo stopped at frame k (Enter put down after frame 10 in the
@@ -128,7 +128,7 @@ namespace {
 // map and no colour conversion takes place.
 class X11Palette : public X11 {
 public:
-    static void SetUpTestSuite() { demarre_tout(x11, Bureau::aucun, "800x600x8"); }
+    static void SetUpTestSuite() { demarre_tout(x11, Gestionnaire::aucun, "800x600x8"); }
 };
 
 }  // namespace
@@ -278,9 +278,9 @@ TEST_F(X11, ValgrindFindsNoErrorInTheRealProgram)
 
 namespace {
 
-class X11Bureau : public X11 {
+class X11Openbox : public X11 {
 public:
-    static void SetUpTestSuite() { demarre_tout(x11, Bureau::openbox); }
+    static void SetUpTestSuite() { demarre_tout(x11, Gestionnaire::openbox); }
 };
 
 }  // namespace
@@ -288,7 +288,7 @@ public:
 // Taskbars group windows by class and desktop entries name it: the demo's is
 // its own, and so is its icon, the one built from src/icone.xpm. The title
 // stays the library's: the program's name.
-TEST_F(X11Bureau, HasItsOwnClassAndIconAndTheLibrarysTitle)
+TEST_F(X11Openbox, HasItsOwnClassAndIconAndTheLibrarysTitle)
 {
     demarre_demo();
     Window w = attend_fenetre();
@@ -343,7 +343,7 @@ public:
 
     static void SetUpTestSuite()
     {
-        demarre_tout(x11, Bureau::aucun);
+        demarre_tout(x11, Gestionnaire::aucun);
         if (!panne.empty())
             return;
         dit = suite + "/muet";
