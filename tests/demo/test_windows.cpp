@@ -138,6 +138,7 @@ struct PlateformeWine : Plateforme {
     {
         std::vector<std::string> e = vin_env(vin);
         e.push_back("FEU_CALE_JOURNAL=Z:" + b.dossier + "/journal");
+        e.push_back("FEU_CALE_COMPTE=Z:" + b.dossier + "/compte");
         e.push_back("FEU_CALE_REPRISE=Z:" + b.dossier + "/reprise");
         e.push_back("FEU_CALE_PAUSE=Z:" + b.dossier + "/pause");
         return e;
@@ -148,6 +149,9 @@ struct PlateformeWine : Plateforme {
 
     void reprend(Harness &b) override { std::ofstream(b.dossier + "/reprise").put('\n'); }
     bool par_ctrl_c(int statut) override { return WIFEXITED(statut) && WEXITSTATUS(statut) == CTRL_C; }
+    // Wine turns SIGINT into the console's Ctrl-C, which the program's
+    // handler takes on a thread of its own, whenever that thread runs.
+    bool ctrl_c_pris(Harness &b) override { return b.attend_ligne("ctrl-c"); }
 
     // A box that waits for the user; the program runs until it is closed.
     void repond_message(Harness &b, const std::string &message) override
@@ -159,7 +163,10 @@ struct PlateformeWine : Plateforme {
         EXPECT_EQ(b.statut_demo(0ms), -1) << "ended before the box was closed";
         // Its OK button has the focus.
         b.xdotool({"mousemove", "--window", std::to_string(boite), "10", "10"});
-        b.appuie("Return");
+        EXPECT_TRUE(b.appuie("Return", [&] {
+            XWindowAttributes a;
+            return !XGetWindowAttributes(b.dpy, boite, &a) || a.map_state != IsViewable;
+        })) << "the box stayed open 20 s with Return down";
     }
 };
 
@@ -298,14 +305,21 @@ TEST_F(WineOpenbox, HasTheFireIconAndTheLibrarysTitle)
 
     auto attendues = icones(ICONE);
     ASSERT_EQ(attendues.size(), 5u) << ICONE;
-    // _NET_WM_ICON: width, height and pixels, for each size given.
+    // _NET_WM_ICON: width, height and pixels, for each size given. Wine
+    // may set it after it has shown the window.
     Atom type;
     int format;
     unsigned long n = 0, reste;
     unsigned char *donnees = nullptr;
-    ASSERT_EQ(XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
-                                 XA_CARDINAL, &type, &format, &n, &reste, &donnees),
-              Success);
+    jusqua(20s, [&] {
+        if (donnees)
+            XFree(donnees);
+        donnees = nullptr;
+        n = 0;
+        return XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL,
+                                  &type, &format, &n, &reste, &donnees) == Success &&
+               n > 0;
+    });
     const long *v = reinterpret_cast<const long *>(donnees);
     int vues = 0;
     for (unsigned long p = 0; p + 2 <= n;) {
@@ -334,17 +348,19 @@ TEST_F(WineOpenbox, HasTheFireIconAndTheLibrarysTitle)
 // library would otherwise pause it there, and Ctrl-C with it.
 TEST_F(WineOpenbox, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
 {
-    demarre_demo({TEMPS, "FEU_CALE_FIGE=5,200"}, true);
+    demarre_demo({TEMPS, "FEU_CALE_FIGE=5,200", "FEU_CALE_FOND=1"}, true);
     Window w = attend_fenetre();
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(attend_ligne("fige 5"));
     xdotool({"windowminimize", "--sync", std::to_string(w)});
-    std::this_thread::sleep_for(300ms);
+    // Where the library would pause the fire, it does so from then on.
+    ASSERT_TRUE(attend_ligne("fond")) << "the library was never told the window went behind:\n"
+                                      << fichier("journal");
     reprend();
     EXPECT_TRUE(attend_ligne("fige 200")) << "frames stopped behind other windows:\n" << fichier("journal");
     EXPECT_EQ(fenetre(), 0u) << "the window is still in front";
     kill(demo, SIGINT);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(wine.ctrl_c_pris(*this)) << "the demo never took the Ctrl-C:\n" << fichier("journal");
     reprend();
     EXPECT_EQ(fin_demo(10s), CTRL_C);
     EXPECT_EQ(fichier("sortie"), "Shutting down Allegro due to signal #2\r\n");

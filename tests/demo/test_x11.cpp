@@ -42,6 +42,7 @@ struct PlateformeX11 : Plateforme {
         if (cale) {
             e.push_back(std::string("LD_PRELOAD=") + FEU_CALE);
             e.push_back("FEU_CALE_JOURNAL=" + b.dossier + "/journal");
+            e.push_back("FEU_CALE_COMPTE=" + b.dossier + "/compte");
         }
         return e;
     }
@@ -49,6 +50,9 @@ struct PlateformeX11 : Plateforme {
     std::string classe(bool) override { return BUREAU_CLASSE; }
     void reprend(Harness &b) override { kill(b.demo, SIGUSR1); }
     bool par_ctrl_c(int statut) override { return WIFSIGNALED(statut) && WTERMSIG(statut) == SIGINT; }
+    // Nothing to wait for: the kernel hands a process its pending signals
+    // lowest first, so SIGINT is taken before the SIGUSR1 that lets it go on.
+    bool ctrl_c_pris(Harness &) override { return true; }
 
     // The stand-in for xmessage writes the text, then its end mark, and
     // returns at once: once the demo has ended (it is not reaped here),
@@ -249,24 +253,24 @@ TEST_F(X11, TakesSigtermAndSigintOverOnlyOnceItsFramesBegin)
     }
 }
 
-// The real program under valgrind's memcheck: start-up, 100 frames with
-// Enter held, 200 without, Escape. The fade is the one this processor runs;
-// the sanitizer build checks every path.
+// The real program under valgrind's memcheck: start-up, a frame, 99 frames
+// with Enter held, 200 without, Escape. The fade is the one this processor
+// runs; the sanitizer build checks every path.
 TEST_F(X11, ValgrindFindsNoErrorInTheRealProgram)
 {
     std::string rapport = dossier + "/valgrind";
-    demarre_demo({"FEU_CALE_FIGE=100,300"}, true,
+    demarre_demo({"FEU_CALE_FIGE=1,100,300"}, true,
                  {"valgrind", "--error-exitcode=99", "--leak-check=full",
                   "--show-leak-kinds=definite,indirect", "--errors-for-leak-kinds=definite,indirect",
                   "--log-file=" + rapport});
     ASSERT_TRUE(attend_ligne("blit screen 0 0 0 0 800 600", 60s)) << fichier("sortie");
-    touche("Return", true);
+    ASSERT_TRUE(attend_ligne("fige 1", 60s)) << fichier("sortie");
+    reprend_avec("Return", 60s);
     ASSERT_TRUE(attend_ligne("fige 100", 120s));
-    touche("Return", false);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(touche_vue("Return", false, 60s)) << "the library's key table kept Enter down";
     reprend();
     ASSERT_TRUE(attend_ligne("fige 300", 120s));
-    reprend_avec("Escape");
+    reprend_avec("Escape", 60s);
     int code = fin_demo(60s);
     touche("Escape", false);
     std::string r = lit_fichier(rapport);
