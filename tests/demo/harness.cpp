@@ -238,6 +238,10 @@ static bool allumee(Display *dpy, Window w)
 
 bool Harness::attend_images(Window w)
 {
+    // The hooks log the first frame's copy to the screen. Under openbox
+    // the window can stay black on a screen it does not fit.
+    if (cale)
+        return attend_ligne("blit screen 0 0 0 0 800 600");
     int fois = 0;
     return jusqua(20s, [&] {
         // As in ecarts: Wine may hold back what was drawn until the

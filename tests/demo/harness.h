@@ -124,8 +124,9 @@ public:
     // is none on screen.
     Window fenetre(bool boite = false) const;
     Window attend_fenetre(bool boite = false);
-    // Waits until the window shows the fire: the demo is in its frame
-    // loop. False if it does not within 20 s.
+    // Waits until the demo has shown a frame, as the hooks' journal says,
+    // or without them as the window shows: it is in its frame loop. False
+    // if it has not within 20 s.
     bool attend_images(Window w);
     Capture capture(Window w) const { return ::capture(dpy, w); }
     // Pixels of the window that differ from the page in its palette
