@@ -143,6 +143,10 @@ void Harness::TearDown()
 {
     tue(demo);
     demo = 0;
+    if (sans_ecran && plateforme) {
+        EXPECT_TRUE(plateforme->apres_sans_affichage()) << "what the demo left running without a display stays";
+    }
+    sans_ecran = false;
     // The next test must find no window of this one: a message box left
     // open would keep its program alive.
     if (dpy && plateforme)
@@ -166,6 +170,7 @@ void Harness::recommence()
 void Harness::demarre_demo(std::vector<std::string> env, bool c, std::vector<std::string> devant, bool sans_affichage)
 {
     cale = c;
+    sans_ecran = sans_ecran || sans_affichage;
     for (const std::string &e : plateforme->env(*this, cale))
         if (!sans_affichage || e.rfind("DISPLAY=", 0) != 0)
             env.push_back(e);

@@ -72,6 +72,10 @@ struct Plateforme {
     // A failure's message, shown by the program that stays running: seen,
     // and answered as a user would.
     virtual void repond_message(Harness &b, const std::string &message) = 0;
+    // After a program run without a display: waits until nothing it left
+    // running would serve the next program, which has one. False if
+    // something still does.
+    virtual bool apres_sans_affichage() { return true; }
 };
 
 // A platform by its name, in the names of the tests run over it.
@@ -98,6 +102,7 @@ public:
     pid_t demo = 0;
     std::string dossier;  // this test's files
     bool cale = false;    // the demo runs with its hooks
+    bool sans_ecran = false;  // it ran without a display
 
     // Nothing here may fail a test: a failure in the suite's set-up makes
     // Google Test skip the tests, and ctest counts a skip as a pass. Each

@@ -153,6 +153,20 @@ struct PlateformeWine : Plateforme {
     // handler takes on a thread of its own, whenever that thread runs.
     bool ctrl_c_pris(Harness &b) override { return b.attend_ligne("ctrl-c"); }
 
+    // Wine's desktop, which the first program to make a window starts and
+    // which outlives the last by a second or two, serves every program
+    // started meanwhile: started without a display, it makes them no
+    // window, and the next test's demo fails where it should not.
+    bool apres_sans_affichage() override
+    {
+        return jusqua(60s, [] {
+            for (const std::string &p : vin_restes(vin))
+                if (p.find("explorer.exe") != std::string::npos)
+                    return false;
+            return true;
+        });
+    }
+
     // A box that waits for the user; the program runs until it is closed.
     void repond_message(Harness &b, const std::string &message) override
     {
