@@ -113,6 +113,7 @@ TEST_F(X11, FilmFrameIsTheWindowAtTheSameFrame)
         Window w = attend_fenetre();
         ASSERT_NE(w, 0u);
         if (*c.entree) {
+            pointe(w);
             ASSERT_TRUE(attend_ligne("fige 10"));
             reprend_avec("Return");
         }
