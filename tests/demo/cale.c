@@ -23,10 +23,20 @@
  *                       system sees the program: its DPI awareness (0 none,
  *                       1 the system's, 2 per monitor), the DPI it is told,
  *                       the screen's size it is told ("echelle ...")
+ *   FEU_CALE_FOND=1     on Windows, log when the library is told its window
+ *                       went behind others ("fond"), from the first frame on
  *   FEU_CALE_JOURNAL=F  append the program's calls to these functions to F,
  *                       its shutdown of the library ("allegro_exit"), the
  *                       close requests as they reach the program
- *                       ("fermeture"), and at exit the number of frames shown
+ *                       ("fermeture"), on Windows each Ctrl-C once the
+ *                       program's handler has taken it ("ctrl-c"), and at
+ *                       exit the number of frames shown. Also each change of
+ *                       the library's key table, as the program reads it,
+ *                       seen at every frame and while stopped ("touche 67
+ *                       bas 10": the key's scancode, down or up, the frames
+ *                       shown so far): a test then knows that the program
+ *                       will see a key, without guessing how long the
+ *                       library's thread takes to get it
  * Under Wine files are named the Windows way (Z: is the Linux root).
  */
 #ifndef _WIN32
@@ -67,6 +77,20 @@ static long images;
 static void fige(long n);
 static void bilan(void);
 
+/* The key table as last logged. */
+static char vues[KEY_MAX];
+
+static void touches(void)
+{
+    for (int k = 1; k < KEY_MAX; k++) {
+        char bas = key[k] != 0;
+        if (bas != vues[k]) {
+            vues[k] = bas;
+            journal("touche %d %s %ld", k, bas ? "bas" : "haut", images);
+        }
+    }
+}
+
 /* The per-platform part: CALE(f) is the hook for f, VRAI(type, f) the
  * library's own f, attend_reprise() waits to be let go, du_programme()
  * and appel_du_programme() say whether the caller of the hook is the
@@ -100,6 +124,37 @@ static __time64_t temps(__time64_t *t)
 }
 
 __time64_t (*__wrap___imp__time64)(__time64_t *) = temps;
+
+/* The program's console handler, which the system calls on a thread of its
+ * own: a Ctrl-C is logged once the handler has returned, so that a test can
+ * let the program go on knowing it has taken it. */
+extern BOOL (WINAPI *__real___imp_SetConsoleCtrlHandler)(PHANDLER_ROUTINE, BOOL);
+static PHANDLER_ROUTINE controle;
+
+static BOOL WINAPI controle_note(DWORD evenement)
+{
+    BOOL r = controle(evenement);
+    if (evenement == CTRL_C_EVENT)
+        journal("ctrl-c");
+    return r;
+}
+
+static BOOL WINAPI pose_controle(PHANDLER_ROUTINE routine, BOOL ajoute)
+{
+    if (routine && ajoute) {
+        controle = routine;
+        routine = controle_note;
+    }
+    return __real___imp_SetConsoleCtrlHandler(routine, ajoute);
+}
+
+BOOL (WINAPI *__wrap___imp_SetConsoleCtrlHandler)(PHANDLER_ROUTINE, BOOL) = pose_controle;
+
+/* Called by the library's window thread as the window loses the focus. */
+static void fond(void)
+{
+    journal("fond");
+}
 
 /* The system brings a console's Ctrl-C or Ctrl-Break to a program on a
  * thread of its own, running the console's routine, which calls the
@@ -150,6 +205,7 @@ static void attend_reprise(void)
             DeleteFileA(pause);
             ctrl_break();
         }
+        touches();
         Sleep(5);
     }
     DeleteFileA(reprise);
@@ -209,11 +265,15 @@ static void reprends(int signal)
     reprise = 1;
 }
 
-/* The library's thread blocks every signal, so SIGUSR1 reaches this one. */
+/* The library's thread blocks every signal, so SIGUSR1 reaches this one,
+ * and cuts the sleep short. */
 static void attend_reprise(void)
 {
-    while (!reprise)
-        pause();
+    while (!reprise) {
+        touches();
+        struct timespec t = {0, 5000000};
+        nanosleep(&t, NULL);
+    }
     reprise = 0;
 }
 
@@ -389,11 +449,19 @@ void CALE(blit)(BITMAP *source, BITMAP *dest, int source_x, int source_y, int de
     vrai(source, dest, source_x, source_y, dest_x, dest_y, width, height);
     if (dest != screen)
         return;
-    if (++images == 1)
+    if (++images == 1) {
         journal("blit screen %d %d %d %d %d %d", source_x, source_y, dest_x, dest_y, width, height);
+#ifdef _WIN32
+        /* The program has chosen its switching mode by now, which would
+         * have dropped a callback set earlier. */
+        if (entier("FEU_CALE_FOND", 0))
+            set_display_switch_callback(SWITCH_OUT, fond);
+#endif
+    }
     if (entier("FEU_CALE_EMPREINTE", 0))
         journal("image %ld %016llx", images, empreinte(source));
     compte();
+    touches();
     fige(images);
 }
 

@@ -1,11 +1,13 @@
 #include "harness.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "allegro_sans_ecran.h"
@@ -59,7 +61,7 @@ static int disparue(Display *, XErrorEvent *e)
     return 0;
 }
 
-void Harness::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
+void Harness::demarre_tout(Plateforme &p, Gestionnaire g, const std::string &ecran)
 {
     tente = true;
     plateforme = &p;
@@ -84,7 +86,7 @@ void Harness::demarre_tout(Plateforme &p, Bureau b, const std::string &ecran)
         return;
     }
     XSetErrorHandler(disparue);
-    if (b == Bureau::openbox) {
+    if (g == Gestionnaire::openbox) {
         // openbox names itself on the root window before it is done
         // starting, and a window mapped in between can be lost to it: the
         // demo's then waits for ever. What it runs once started is the sign.
@@ -141,6 +143,10 @@ void Harness::TearDown()
 {
     tue(demo);
     demo = 0;
+    if (sans_ecran && plateforme) {
+        EXPECT_TRUE(plateforme->apres_sans_affichage()) << "what the demo left running without a display stays";
+    }
+    sans_ecran = false;
     // The next test must find no window of this one: a message box left
     // open would keep its program alive.
     if (dpy && plateforme)
@@ -164,6 +170,7 @@ void Harness::recommence()
 void Harness::demarre_demo(std::vector<std::string> env, bool c, std::vector<std::string> devant, bool sans_affichage)
 {
     cale = c;
+    sans_ecran = sans_ecran || sans_affichage;
     for (const std::string &e : plateforme->env(*this, cale))
         if (!sans_affichage || e.rfind("DISPLAY=", 0) != 0)
             env.push_back(e);
@@ -207,6 +214,48 @@ Window Harness::attend_fenetre(bool boite)
     return 0;
 }
 
+// Whether the part of the window on the screen has a pixel that is not
+// black: under openbox, the title bar pushes the foot of a window the
+// screen's size off it, and the X server reads back none of a window that
+// does not lie wholly on the screen.
+static bool allumee(Display *dpy, Window w)
+{
+    Window racine = DefaultRootWindow(dpy), enfant;
+    XWindowAttributes a, r;
+    int x, y;
+    if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable || !XGetWindowAttributes(dpy, racine, &r) ||
+        !XTranslateCoordinates(dpy, w, racine, 0, 0, &x, &y, &enfant))
+        return false;
+    int x0 = std::max(0, -x), y0 = std::max(0, -y);
+    int x1 = std::min(a.width, r.width - x), y1 = std::min(a.height, r.height - y);
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    XImage *im = XGetImage(dpy, w, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+    if (!im)
+        return false;
+    bool allume = false;
+    for (int i = 0; i < y1 - y0 && !allume; i++)
+        for (int j = 0; j < x1 - x0 && !allume; j++)
+            allume = XGetPixel(im, j, i) != 0;
+    XDestroyImage(im);
+    return allume;
+}
+
+bool Harness::attend_images(Window w)
+{
+    // The hooks log the first frame's copy to the screen. Under openbox
+    // the window can stay black on a screen it does not fit.
+    if (cale)
+        return attend_ligne("blit screen 0 0 0 0 800 600");
+    int fois = 0;
+    return jusqua(20s, [&] {
+        // As in ecarts: Wine may hold back what was drawn until the
+        // window's thread handles a message.
+        xdotool({"mousemove", "--window", std::to_string(w), std::to_string(300 + fois++ % 2), "300"});
+        return allumee(dpy, w);
+    });
+}
+
 int Harness::ecarts(Window w, BITMAP *page, Capture &c)
 {
     // Allegro widens 6-bit components to 8 bits through this table.
@@ -227,11 +276,40 @@ void Harness::touche(const std::string &nom, bool bas)
     xdotool({bas ? "keydown" : "keyup", nom});
 }
 
-void Harness::appuie(const std::string &nom)
+// The library's scancode for the X name of a key the tests press.
+static int scancode(const std::string &nom)
 {
-    touche(nom, true);
-    std::this_thread::sleep_for(300ms);
-    touche(nom, false);
+    if (nom == "Return")
+        return KEY_ENTER;
+    if (nom == "KP_Enter")
+        return KEY_ENTER_PAD;
+    if (nom == "Escape")
+        return KEY_ESC;
+    ADD_FAILURE() << "no scancode known for " << nom;
+    return 0;
+}
+
+std::vector<long> Harness::vues(const std::string &nom, bool bas) const
+{
+    std::string debut = "touche " + std::to_string(scancode(nom)) + (bas ? " bas " : " haut ");
+    std::string journal = fichier("journal");
+    std::vector<long> images;
+    for (size_t p = 0; (p = journal.find(debut, p)) != std::string::npos; p += debut.size())
+        if (p == 0 || journal[p - 1] == '\n')
+            images.push_back(std::atol(journal.c_str() + p + debut.size()));
+    return images;
+}
+
+bool Harness::touche_vue(const std::string &nom, bool bas, std::chrono::seconds delai)
+{
+    size_t avant = vues(nom, bas).size();
+    touche(nom, bas);
+    return jusqua(delai, [&] { return vues(nom, bas).size() > avant; });
+}
+
+long Harness::images_montrees() const
+{
+    return std::atol(fichier("compte").c_str());
 }
 
 void Harness::pointe(Window w)
@@ -241,10 +319,10 @@ void Harness::pointe(Window w)
         xdotool({"windowfocus", "--sync", std::to_string(w)});
 }
 
-void Harness::reprend_avec(const std::string &nom)
+void Harness::reprend_avec(const std::string &nom, std::chrono::seconds delai)
 {
-    touche(nom, true);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(touche_vue(nom, true, delai))
+        << "the library's key table never had " << nom << " down; the hooks' journal:\n" << fichier("journal");
     reprend();
 }
 
@@ -280,8 +358,11 @@ void Harness::ferme(const std::string &comment, Window w)
 
 void Harness::quitte()
 {
-    appuie("Escape");
-    EXPECT_EQ(fin_demo(10s), 0) << fichier("sortie");
+    int statut = -1;
+    EXPECT_TRUE(appuie("Escape", [&] { return (statut = statut_demo(0ms)) != -1; }))
+        << "still running 20 s after Escape went down";
+    EXPECT_TRUE(statut != -1 && WIFEXITED(statut) && WEXITSTATUS(statut) == 0)
+        << "wait status " << statut << ", said:\n" << fichier("sortie");
 }
 
 bool Harness::attend_ligne(const std::string &ligne, std::chrono::seconds delai)
@@ -292,13 +373,13 @@ bool Harness::attend_ligne(const std::string &ligne, std::chrono::seconds delai)
 void Fenetre::SetUp()
 {
     if (!tente)
-        demarre_tout(*GetParam(), Bureau::aucun);
+        demarre_tout(*GetParam(), Gestionnaire::aucun);
     Harness::SetUp();
 }
 
-void FenetreBureau::SetUp()
+void FenetreOpenbox::SetUp()
 {
     if (!tente)
-        demarre_tout(*GetParam(), Bureau::openbox);
+        demarre_tout(*GetParam(), Gestionnaire::openbox);
     Harness::SetUp();
 }

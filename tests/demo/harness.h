@@ -66,9 +66,16 @@ struct Plateforme {
     virtual void reprend(Harness &b) = 0;
     // Ended as Ctrl-C ends it, by this wait status?
     virtual bool par_ctrl_c(int statut) = 0;
+    // Waits until the program stopped by the hooks has taken the Ctrl-C
+    // just brought to it, so that it may go on; false if it has not.
+    virtual bool ctrl_c_pris(Harness &b) = 0;
     // A failure's message, shown by the program that stays running: seen,
     // and answered as a user would.
     virtual void repond_message(Harness &b, const std::string &message) = 0;
+    // After a program run without a display: waits until nothing it left
+    // running would serve the next program, which has one. False if
+    // something still does.
+    virtual bool apres_sans_affichage() { return true; }
 };
 
 // A platform by its name, in the names of the tests run over it.
@@ -77,8 +84,8 @@ inline void PrintTo(Plateforme *p, std::ostream *os)
     *os << p->nom;
 }
 
-// What runs beside the X server: nothing, or a window manager.
-enum class Bureau { aucun, openbox };
+// The window manager that runs beside the X server: none, or openbox.
+enum class Gestionnaire { aucun, openbox };
 
 // The fixture of every window test. One platform, one X server and its
 // window manager for a suite; a folder and a demo for each test.
@@ -95,11 +102,12 @@ public:
     pid_t demo = 0;
     std::string dossier;  // this test's files
     bool cale = false;    // the demo runs with its hooks
+    bool sans_ecran = false;  // it ran without a display
 
     // Nothing here may fail a test: a failure in the suite's set-up makes
     // Google Test skip the tests, and ctest counts a skip as a pass. Each
     // test fails in its own SetUp instead, with the reason.
-    static void demarre_tout(Plateforme &p, Bureau b, const std::string &ecran = "");
+    static void demarre_tout(Plateforme &p, Gestionnaire g, const std::string &ecran = "");
     static void arrete_tout();
 
     void SetUp() override;
@@ -121,10 +129,15 @@ public:
     // is none on screen.
     Window fenetre(bool boite = false) const;
     Window attend_fenetre(bool boite = false);
+    // Waits until the demo has shown a frame, as the hooks' journal says,
+    // or without them as the window shows: it is in its frame loop. False
+    // if it has not within 20 s.
+    bool attend_images(Window w);
     Capture capture(Window w) const { return ::capture(dpy, w); }
     // Pixels of the window that differ from the page in its palette
     // colours, or from attendu(row, column) as 0xRRGGBB. The frame may
-    // still be on its way to the server: look again for a while.
+    // still be on its way to the server: look again until none differ,
+    // for up to 20 s.
     int ecarts(Window w, BITMAP *page, Capture &c);
     template <class Attendu>
     int ecarts(Window w, Capture &c, Attendu attendu);
@@ -132,16 +145,27 @@ public:
     void xdotool(std::vector<std::string> args);
     // Presses or releases a key, as a real X key event.
     void touche(const std::string &nom, bool bas);
-    // Holds a key for a while, as a person would: a tap shorter than a
-    // frame could be missed.
-    void appuie(const std::string &nom);
+    // Holds a key down until the program has acted on it (fait holds), as
+    // a person would: a tap can be over before a busy program looks.
+    // False if it has not within delai.
+    template <class Fait>
+    bool appuie(const std::string &nom, Fait fait, std::chrono::milliseconds delai = std::chrono::seconds(20));
+    // With the hooks: the frames shown so far each time they saw the
+    // library's key table take this key down (or let it go up), in order.
+    std::vector<long> vues(const std::string &nom, bool bas) const;
+    // Puts a key down or lets it go up, and waits until the hooks see the
+    // key table take it. False if they do not within delai.
+    bool touche_vue(const std::string &nom, bool bas, std::chrono::seconds delai = std::chrono::seconds(20));
+    // With the hooks: the frames shown so far, as they last wrote it
+    // (FEU_CALE_COMPTE, every 256 frames).
+    long images_montrees() const;
     // Brings the pointer over the window, and the focus under a window
     // manager, as a click would.
     void pointe(Window w);
     void reprend() { plateforme->reprend(*this); }
     // Puts a key down while the demo is stopped by the hooks, then lets it
-    // go on once the library's own thread has had time to see the key.
-    void reprend_avec(const std::string &nom);
+    // go on once the library's key table has it.
+    void reprend_avec(const std::string &nom, std::chrono::seconds delai = std::chrono::seconds(20));
     // Asks the window manager to close the window, as a user would.
     void ferme(const std::string &comment, Window w);
     // Escape, and status 0.
@@ -152,12 +176,21 @@ public:
     bool attend_ligne(const std::string &ligne, std::chrono::seconds delai = std::chrono::seconds(20));
 };
 
+template <class Fait>
+bool Harness::appuie(const std::string &nom, Fait fait, std::chrono::milliseconds delai)
+{
+    touche(nom, true);
+    bool fini = jusqua(delai, fait);
+    touche(nom, false);
+    return fini;
+}
+
 template <class Attendu>
 int Harness::ecarts(Window w, Capture &c, Attendu attendu)
 {
     int differents = -1;
     int fois = 0;
-    jusqua(std::chrono::seconds(5), [&] {
+    jusqua(std::chrono::seconds(20), [&] {
         // Wine puts what the program drew on the X window when the
         // window's thread next handles a message; a program stopped by the
         // hooks draws nothing more, so the pointer is moved over the window
@@ -183,7 +216,7 @@ public:
 };
 
 // The same on a desktop: a real window manager, openbox, started by the tests.
-class FenetreBureau : public Fenetre {
+class FenetreOpenbox : public Fenetre {
 public:
     void SetUp() override;
 };

@@ -18,7 +18,7 @@ TEST_P(Fenetre, OpensAnEightHundredBySixHundredWindowAndEscapeEndsWithZero)
     demarre_demo();
     Window w = attend_fenetre();
     ASSERT_NE(w, 0u);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(attend_images(w)) << "no fire in the window within 20 s";
     EXPECT_EQ(statut_demo(0ms), -1) << "the demo ended by itself";
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
@@ -138,27 +138,42 @@ TEST_P(Fenetre, EscapeEndsAfterTheFrameInWhichItIsSeen)
 
 // Running flat out: particles from the centre never rise above row 267, so
 // heat higher up can only come from bursts thrown elsewhere. The keypad's
-// Enter is another key.
+// Enter is another key. The hooks stop nothing here: they say when the
+// library's key table has the key, and count the frames.
 TEST_P(Fenetre, MainEnterThrowsBurstsElsewhereKeypadEnterDoesNot)
 {
     struct Cas { const char *touche; bool ailleurs; };
     for (const Cas &cas : {Cas{"Return", true}, Cas{"KP_Enter", false}}) {
         SCOPED_TRACE(cas.touche);
-        demarre_demo();
+        demarre_demo({}, true);
         Window w = attend_fenetre();
         ASSERT_NE(w, 0u);
         pointe(w);
-        std::this_thread::sleep_for(300ms);
-        touche(cas.touche, true);
-        std::this_thread::sleep_for(500ms);
-        Capture c = capture(w);
+        ASSERT_TRUE(attend_images(w)) << "no fire in the window within 20 s";
+        ASSERT_TRUE(touche_vue(cas.touche, true)) << "the library's key table never had the key down";
+        Capture c;
+        int hauts = 0;
+        if (cas.ailleurs) {
+            // Each frame throws one from a random point: soon one is up there.
+            jusqua(20s, [&] {
+                c = capture(w);
+                return c.largeur == 800 && c.hauteur == 600 && (hauts = allumes(c, 0, 250)) > 0;
+            });
+        } else {
+            // At least 300 frames with the key down: as many bursts, were
+            // it the main Enter.
+            long depuis = vues(cas.touche, true).back();
+            EXPECT_TRUE(jusqua(120s, [&] { return images_montrees() >= depuis + 300; }))
+                << "the key went down after frame " << depuis << "; " << images_montrees() << " frames shown since";
+            c = capture(w);
+            hauts = c.largeur == 800 && c.hauteur == 600 ? allumes(c, 0, 250) : -1;
+        }
         touche(cas.touche, false);
         ASSERT_EQ(c.largeur, 800);
         ASSERT_EQ(c.hauteur, 600);
 
-        int hauts = allumes(c, 0, 250);
         if (cas.ailleurs)
-            EXPECT_GT(hauts, 0);
+            EXPECT_GT(hauts, 0) << "no heat above row 250 within 20 s of the key going down";
         else
             EXPECT_EQ(hauts, 0);
         EXPECT_GT(allumes(c, 250, 600), 0);
@@ -187,7 +202,7 @@ TEST_P(Fenetre, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
     ASSERT_NE(attend_fenetre(), 0u);
     ASSERT_TRUE(attend_ligne("fige 5"));
     kill(demo, SIGINT);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(plateforme->ctrl_c_pris(*this)) << "the demo never took the Ctrl-C:\n" << fichier("journal");
     reprend();
     int statut = statut_demo(10s);
     EXPECT_TRUE(statut != -1 && plateforme->par_ctrl_c(statut)) << "wait status " << statut;
@@ -211,8 +226,12 @@ TEST_P(Fenetre, CtrlCEndsAfterTheFrameWithTheLibrarysWords)
         SCOPED_TRACE("flat out, try " + std::to_string(essai));
         recommence();
         demarre_demo();
-        ASSERT_NE(attend_fenetre(), 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + hasard_des_tests() % 300));
+        Window w = attend_fenetre();
+        ASSERT_NE(w, 0u);
+        // Before the first frame Ctrl-C ends it at once, without a word.
+        ASSERT_TRUE(attend_images(w)) << "no fire in the window within 20 s";
+        // Then a moment of a frame, at random.
+        std::this_thread::sleep_for(std::chrono::milliseconds(hasard_des_tests() % 300));
         ASSERT_EQ(statut_demo(0ms), -1) << "the demo ended by itself";
         kill(demo, SIGINT);
         statut = statut_demo(10s);
@@ -285,7 +304,7 @@ TEST_P(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
 // The window manager's close, asked for while the demo is stopped inside
 // the blit of frame 5: the frame ends, it is the one shown, and the demo
 // ends with 0 as after Escape.
-TEST_P(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
+TEST_P(FenetreOpenbox, CloseEndsAfterTheFrameInWhichItIsHeard)
 {
     for (const char *comment : {"wmctrl -c", "Alt+F4"}) {
         SCOPED_TRACE(comment);
@@ -294,7 +313,7 @@ TEST_P(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
         ASSERT_NE(w, 0u);
         ASSERT_TRUE(attend_ligne("fige 5"));
         ferme(comment, w);
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(attend_ligne("fermeture")) << "the close request never reached the demo";
         reprend();
         EXPECT_EQ(fin_demo(10s), 0);
 
@@ -313,7 +332,7 @@ TEST_P(FenetreBureau, CloseEndsAfterTheFrameInWhichItIsHeard)
 // way there is xdotool's, the X server's and the window manager's, and
 // with every core busy it took up to 0.6 s, while the shutdown alone
 // stayed short. The times are printed.
-TEST_P(FenetreBureau, ClosedByTheWindowManagerEndsWithZero)
+TEST_P(FenetreOpenbox, ClosedByTheWindowManagerEndsWithZero)
 {
     const Plateforme &p = *GetParam();
     using ms = std::chrono::duration<double, std::milli>;
@@ -325,7 +344,7 @@ TEST_P(FenetreBureau, ClosedByTheWindowManagerEndsWithZero)
             demarre_demo({}, p.note_fermeture);
             Window w = attend_fenetre();
             ASSERT_NE(w, 0u);
-            std::this_thread::sleep_for(200ms);
+            ASSERT_TRUE(attend_images(w)) << "no fire in the window within 20 s";
             ASSERT_EQ(statut_demo(0ms), -1) << "the demo ended by itself";
             auto debut = std::chrono::steady_clock::now();
             ferme(comment, w);

@@ -139,6 +139,7 @@ struct PlateformeWine : Plateforme {
     {
         std::vector<std::string> e = vin_env(vin);
         e.push_back("FEU_CALE_JOURNAL=Z:" + b.dossier + "/journal");
+        e.push_back("FEU_CALE_COMPTE=Z:" + b.dossier + "/compte");
         e.push_back("FEU_CALE_REPRISE=Z:" + b.dossier + "/reprise");
         e.push_back("FEU_CALE_PAUSE=Z:" + b.dossier + "/pause");
         return e;
@@ -149,6 +150,23 @@ struct PlateformeWine : Plateforme {
 
     void reprend(Harness &b) override { std::ofstream(b.dossier + "/reprise").put('\n'); }
     bool par_ctrl_c(int statut) override { return WIFEXITED(statut) && WEXITSTATUS(statut) == CTRL_C; }
+    // Wine turns SIGINT into the console's Ctrl-C, which the program's
+    // handler takes on a thread of its own, whenever that thread runs.
+    bool ctrl_c_pris(Harness &b) override { return b.attend_ligne("ctrl-c"); }
+
+    // Wine's desktop, which the first program to make a window starts and
+    // which outlives the last by a second or two, serves every program
+    // started meanwhile: started without a display, it makes them no
+    // window, and the next test's demo fails where it should not.
+    bool apres_sans_affichage() override
+    {
+        return jusqua(60s, [] {
+            for (const std::string &p : vin_restes(vin))
+                if (p.find("explorer.exe") != std::string::npos)
+                    return false;
+            return true;
+        });
+    }
 
     // A box that waits for the user; the program runs until it is closed.
     void repond_message(Harness &b, const std::string &message) override
@@ -160,7 +178,10 @@ struct PlateformeWine : Plateforme {
         EXPECT_EQ(b.statut_demo(0ms), -1) << "ended before the box was closed";
         // Its OK button has the focus.
         b.xdotool({"mousemove", "--window", std::to_string(boite), "10", "10"});
-        b.appuie("Return");
+        EXPECT_TRUE(b.appuie("Return", [&] {
+            XWindowAttributes a;
+            return !XGetWindowAttributes(b.dpy, boite, &a) || a.map_state != IsViewable;
+        })) << "the box stayed open 20 s with Return down";
     }
 };
 
@@ -171,18 +192,18 @@ PlateformeWine wine125("wine125", "1366x768x24", 120);
 
 class Wine : public Harness {
 public:
-    static void SetUpTestSuite() { demarre_tout(wine, Bureau::aucun); }
+    static void SetUpTestSuite() { demarre_tout(wine, Gestionnaire::aucun); }
     static void TearDownTestSuite() { arrete_tout(); }
 };
 
-class WineBureau : public Wine {
+class WineOpenbox : public Wine {
 public:
-    static void SetUpTestSuite() { demarre_tout(wine, Bureau::openbox); }
+    static void SetUpTestSuite() { demarre_tout(wine, Gestionnaire::openbox); }
 };
 
 class Wine125 : public Wine {
 public:
-    static void SetUpTestSuite() { demarre_tout(wine125, Bureau::aucun); }
+    static void SetUpTestSuite() { demarre_tout(wine125, Gestionnaire::aucun); }
 };
 
 // The bytes of the file's first resource of this type, as wrestool reads
@@ -258,7 +279,7 @@ std::map<int, std::vector<uint32_t>> icones(const std::string &nom)
 INSTANTIATE_TEST_SUITE_P(Wine, Fenetre, ::testing::Values(&wine));
 // The same at 125 %: the window and every frame pixel for pixel.
 INSTANTIATE_TEST_SUITE_P(Wine125, Fenetre, ::testing::Values(&wine125));
-INSTANTIATE_TEST_SUITE_P(Wine, FenetreBureau, ::testing::Values(&wine));
+INSTANTIATE_TEST_SUITE_P(Wine, FenetreOpenbox, ::testing::Values(&wine));
 
 // Every fade path of the Windows build gives the plain sweep's bytes, and
 // the shipped fade takes the widest this processor runs. The paths
@@ -286,7 +307,7 @@ TEST_F(Wine, EveryFadePathGivesThePlainSweepsBytes)
 
 // The window has the fire's icon, from the program's resources, and the
 // library's title: the program's name.
-TEST_F(WineBureau, HasTheFireIconAndTheLibrarysTitle)
+TEST_F(WineOpenbox, HasTheFireIconAndTheLibrarysTitle)
 {
     demarre_demo();
     Window w = attend_fenetre();
@@ -299,14 +320,21 @@ TEST_F(WineBureau, HasTheFireIconAndTheLibrarysTitle)
 
     auto attendues = icones(ICONE);
     ASSERT_EQ(attendues.size(), 5u) << ICONE;
-    // _NET_WM_ICON: width, height and pixels, for each size given.
+    // _NET_WM_ICON: width, height and pixels, for each size given. Wine
+    // may set it after it has shown the window.
     Atom type;
     int format;
     unsigned long n = 0, reste;
     unsigned char *donnees = nullptr;
-    ASSERT_EQ(XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
-                                 XA_CARDINAL, &type, &format, &n, &reste, &donnees),
-              Success);
+    jusqua(20s, [&] {
+        if (donnees)
+            XFree(donnees);
+        donnees = nullptr;
+        n = 0;
+        return XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL,
+                                  &type, &format, &n, &reste, &donnees) == Success &&
+               n > 0;
+    });
     const long *v = reinterpret_cast<const long *>(donnees);
     int vues = 0;
     for (unsigned long p = 0; p + 2 <= n;) {
@@ -333,19 +361,21 @@ TEST_F(WineBureau, HasTheFireIconAndTheLibrarysTitle)
 // Put behind other windows (here minimized, as when the console is
 // clicked to type Ctrl-C in it), the fire goes on, as it does on Linux: the
 // library would otherwise pause it there, and Ctrl-C with it.
-TEST_F(WineBureau, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
+TEST_F(WineOpenbox, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
 {
-    demarre_demo({TEMPS, "FEU_CALE_FIGE=5,200"}, true);
+    demarre_demo({TEMPS, "FEU_CALE_FIGE=5,200", "FEU_CALE_FOND=1"}, true);
     Window w = attend_fenetre();
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(attend_ligne("fige 5"));
     xdotool({"windowminimize", "--sync", std::to_string(w)});
-    std::this_thread::sleep_for(300ms);
+    // Where the library would pause the fire, it does so from then on.
+    ASSERT_TRUE(attend_ligne("fond")) << "the library was never told the window went behind:\n"
+                                      << fichier("journal");
     reprend();
     EXPECT_TRUE(attend_ligne("fige 200")) << "frames stopped behind other windows:\n" << fichier("journal");
     EXPECT_EQ(fenetre(), 0u) << "the window is still in front";
     kill(demo, SIGINT);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(wine.ctrl_c_pris(*this)) << "the demo never took the Ctrl-C:\n" << fichier("journal");
     reprend();
     EXPECT_EQ(fin_demo(10s), CTRL_C);
     EXPECT_EQ(fichier("sortie"), "Shutting down Allegro due to signal #2\r\n");

@@ -42,6 +42,7 @@ struct PlateformeX11 : Plateforme {
         if (cale) {
             e.push_back(std::string("LD_PRELOAD=") + FEU_CALE);
             e.push_back("FEU_CALE_JOURNAL=" + b.dossier + "/journal");
+            e.push_back("FEU_CALE_COMPTE=" + b.dossier + "/compte");
         }
         return e;
     }
@@ -49,6 +50,9 @@ struct PlateformeX11 : Plateforme {
     std::string classe(bool) override { return BUREAU_CLASSE; }
     void reprend(Harness &b) override { kill(b.demo, SIGUSR1); }
     bool par_ctrl_c(int statut) override { return WIFSIGNALED(statut) && WTERMSIG(statut) == SIGINT; }
+    // Nothing to wait for: the kernel hands a process its pending signals
+    // lowest first, so SIGINT is taken before the SIGUSR1 that lets it go on.
+    bool ctrl_c_pris(Harness &) override { return true; }
 
     // The stand-in for xmessage writes the text, then its end mark, and
     // returns at once: once the demo has ended (it is not reaped here),
@@ -71,7 +75,7 @@ PlateformeX11 x11;
 
 class X11 : public Harness {
 public:
-    static void SetUpTestSuite() { demarre_tout(x11, Bureau::aucun); }
+    static void SetUpTestSuite() { demarre_tout(x11, Gestionnaire::aucun); }
     static void TearDownTestSuite() { arrete_tout(); }
 
     // The demo takes SIGTERM over just before its first frame: has it?
@@ -85,7 +89,7 @@ public:
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(X11, Fenetre, ::testing::Values(&x11));
-INSTANTIATE_TEST_SUITE_P(X11, FenetreBureau, ::testing::Values(&x11));
+INSTANTIATE_TEST_SUITE_P(X11, FenetreOpenbox, ::testing::Values(&x11));
 
 // feu-film's frame k is the window after frame k: run both from the pinned
 // seed, the demo stopped at frame k (Enter put down after frame 10 in the
@@ -109,6 +113,7 @@ TEST_F(X11, FilmFrameIsTheWindowAtTheSameFrame)
         Window w = attend_fenetre();
         ASSERT_NE(w, 0u);
         if (*c.entree) {
+            pointe(w);
             ASSERT_TRUE(attend_ligne("fige 10"));
             reprend_avec("Return");
         }
@@ -128,7 +133,7 @@ namespace {
 // map and no colour conversion takes place.
 class X11Palette : public X11 {
 public:
-    static void SetUpTestSuite() { demarre_tout(x11, Bureau::aucun, "800x600x8"); }
+    static void SetUpTestSuite() { demarre_tout(x11, Gestionnaire::aucun, "800x600x8"); }
 };
 
 }  // namespace
@@ -249,24 +254,24 @@ TEST_F(X11, TakesSigtermAndSigintOverOnlyOnceItsFramesBegin)
     }
 }
 
-// The real program under valgrind's memcheck: start-up, 100 frames with
-// Enter held, 200 without, Escape. The fade is the one this processor runs;
-// the sanitizer build checks every path.
+// The real program under valgrind's memcheck: start-up, a frame, 99 frames
+// with Enter held, 200 without, Escape. The fade is the one this processor
+// runs; the sanitizer build checks every path.
 TEST_F(X11, ValgrindFindsNoErrorInTheRealProgram)
 {
     std::string rapport = dossier + "/valgrind";
-    demarre_demo({"FEU_CALE_FIGE=100,300"}, true,
+    demarre_demo({"FEU_CALE_FIGE=1,100,300"}, true,
                  {"valgrind", "--error-exitcode=99", "--leak-check=full",
                   "--show-leak-kinds=definite,indirect", "--errors-for-leak-kinds=definite,indirect",
                   "--log-file=" + rapport});
     ASSERT_TRUE(attend_ligne("blit screen 0 0 0 0 800 600", 60s)) << fichier("sortie");
-    touche("Return", true);
+    ASSERT_TRUE(attend_ligne("fige 1", 60s)) << fichier("sortie");
+    reprend_avec("Return", 60s);
     ASSERT_TRUE(attend_ligne("fige 100", 120s));
-    touche("Return", false);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(touche_vue("Return", false, 60s)) << "the library's key table kept Enter down";
     reprend();
     ASSERT_TRUE(attend_ligne("fige 300", 120s));
-    reprend_avec("Escape");
+    reprend_avec("Escape", 60s);
     int code = fin_demo(60s);
     touche("Escape", false);
     std::string r = lit_fichier(rapport);
@@ -278,9 +283,9 @@ TEST_F(X11, ValgrindFindsNoErrorInTheRealProgram)
 
 namespace {
 
-class X11Bureau : public X11 {
+class X11Openbox : public X11 {
 public:
-    static void SetUpTestSuite() { demarre_tout(x11, Bureau::openbox); }
+    static void SetUpTestSuite() { demarre_tout(x11, Gestionnaire::openbox); }
 };
 
 }  // namespace
@@ -288,7 +293,7 @@ public:
 // Taskbars group windows by class and desktop entries name it: the demo's is
 // its own, and so is its icon, the one built from src/icone.xpm. The title
 // stays the library's: the program's name.
-TEST_F(X11Bureau, HasItsOwnClassAndIconAndTheLibrarysTitle)
+TEST_F(X11Openbox, HasItsOwnClassAndIconAndTheLibrarysTitle)
 {
     demarre_demo();
     Window w = attend_fenetre();
@@ -343,7 +348,7 @@ public:
 
     static void SetUpTestSuite()
     {
-        demarre_tout(x11, Bureau::aucun);
+        demarre_tout(x11, Gestionnaire::aucun);
         if (!panne.empty())
             return;
         dit = suite + "/muet";

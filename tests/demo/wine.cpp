@@ -62,6 +62,18 @@ static void ferme_terminal(Vin &v)
         }
 }
 
+// The server's socket, which Debian's Wine makes in a folder of its own
+// below TMPDIR: once it is there, a program connects to this server
+// rather than start one of its own.
+static bool prise(const Vin &v)
+{
+    std::error_code e;
+    for (std::filesystem::recursive_directory_iterator i(v.dossier + "/tmp", e), fin; !e && i != fin; i.increment(e))
+        if (i->path().filename() == "socket" && i->is_socket(e))
+            return true;
+    return false;
+}
+
 std::string vin_demarre(Vin &v)
 {
     for (const char *p : {FEU_WINE64, FEU_WINESERVER})
@@ -69,8 +81,10 @@ std::string vin_demarre(Vin &v)
             return std::string(p) + " is missing: Wine is not installed (apt-get install wine64)";
     std::string journal = v.dossier + "/wineserver";
     v.serveur = lance({FEU_WINESERVER, "--foreground", "--persistent"}, vin_env(v), {}, journal);
-    if (!jusqua(10s, [&] { return !vin_restes(v).empty(); }) || attend(v.serveur, 0ms) != -1) {
-        tue(v.serveur);
+    int statut = -1;
+    if (!jusqua(20s, [&] { return prise(v) || (statut = attend(v.serveur, 0ms)) != -1; }) || statut != -1) {
+        if (statut == -1)
+            tue(v.serveur);
         v.serveur = 0;
         return "wineserver did not start. It said:\n" + lit_fichier(journal);
     }
@@ -78,7 +92,7 @@ std::string vin_demarre(Vin &v)
         return "";
     std::string sortie = v.dossier + "/wineboot";
     pid_t boot = lance({FEU_WINE64, "wineboot", "--init"}, vin_env(v), {}, sortie);
-    int statut = attend(boot, 180s);
+    statut = attend(boot, 180s);
     if (statut == -1)
         tue(boot);
     if (statut == -1 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0)

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
+const m = o.plateau();
 
 const fautes = [
     ['seed=abc', "seed: 'abc' is not a whole number"],
@@ -44,7 +44,10 @@ test('a wrong parameter: its line, and no fire', async () => {
         const p = await o.onglet(m.b);
         const avant = m.s.demandes.length;
         await p.goto(`${m.s.url}?${recherche}`, { waitUntil: 'networkidle0' });
-        await new Promise(r => setTimeout(r, 200));
+        // Refused, and a few refreshes later still nothing drawn.
+        await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 30000 })
+            .catch(async () => assert.fail(`${recherche}: not refused; the line says '${await o.ligne(p)}'`));
+        await o.rafraichissements(p, 10);
         assert.equal(await o.ligne(p), attendue, recherche);
         assert.equal(await p.$eval('#feu', t => t.hidden), true, recherche);
         assert.equal(await o.attr(p, 'data-frame'), '0', recherche);

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
+const m = o.plateau();
 
 const attends = ms => new Promise(r => setTimeout(r, ms));
 
@@ -46,21 +46,31 @@ async function ouvre(recherche, gel = false) {
     return p;
 }
 
+// Waits until the page has seen these events, as the tab records them.
+async function vus(p, evenements) {
+    await p.waitForFunction(v => v.every(e => window.touches.includes(e) || window.appuis.includes(e)),
+        { timeout: 30000, polling: 50 }, evenements).catch(async () => assert.fail(`the page saw only: ${
+        await p.evaluate(() => [...window.touches, ...window.appuis].join(', '))}`));
+}
+
 // Holds down from frame 20 and lets go: 30 frames after the first with
-// Enter down where one is expected, else 50 frames later. The frames with
-// Enter down then form one range, inside the time it was held; an event
-// may take a few frames to arrive on a busy machine.
-async function tiens(p, appuie, lache, attendue) {
+// Enter down where one is expected, else 50 frames after the page saw it go
+// down (the event bas). The frames with Enter down then form one range,
+// inside the time it was held, which ends when the page sees it come up
+// (haut): an event may take a few frames to arrive on a busy machine.
+async function tiens(p, appuie, lache, attendue, bas, haut) {
     await o.jusqua(p, 20);
     const avant = await o.images(p);
     await appuie();
+    await vus(p, [bas]);
     if (attendue) {
         await p.waitForFunction(() => document.getElementById('feu').dataset.enter, { timeout: 30000 });
         await o.jusqua(p, Number((await o.attr(p, 'data-enter')).split('-')[0]) + 30);
     } else {
-        await o.jusqua(p, avant + 50);
+        await o.jusqua(p, await o.images(p) + 50);
     }
     await lache();
+    await vus(p, [haut]);
     return { avant, apres: await o.images(p) };
 }
 
@@ -74,11 +84,11 @@ function plage(enter, t) {
 
 test('Enter held, then let go: the native run with Enter in those frames', async () => {
     const p = await ouvre('seed=1765000000&frames=240&speed=2');
-    const t = await tiens(p, () => p.keyboard.down('Enter'), () => p.keyboard.up('Enter'), true);
+    const t = await tiens(p, () => p.keyboard.down('Enter'), () => p.keyboard.up('Enter'), true,
+        'keydown Enter Enter', 'keyup Enter Enter');
     await o.jusqua(p, 240);
     const enter = await o.attr(p, 'data-enter');
     plage(enter, t);
-    assert.ok((await p.evaluate(() => window.touches)).includes('keydown Enter Enter'));
     await o.pareil(p, 1765000000, 240, enter);
     assert.deepEqual(p.erreurs, []);
     await p.close();
@@ -86,10 +96,10 @@ test('Enter held, then let go: the native run with Enter in those frames', async
 
 test("the keypad's Enter does nothing", async () => {
     const p = await ouvre('seed=31&frames=150&speed=2');
-    await tiens(p, () => p.keyboard.down('NumpadEnter'), () => p.keyboard.up('NumpadEnter'), false);
+    // The browser tells it apart from the main Enter by its code alone.
+    await tiens(p, () => p.keyboard.down('NumpadEnter'), () => p.keyboard.up('NumpadEnter'), false,
+        'keydown Enter NumpadEnter', 'keyup Enter NumpadEnter');
     await o.jusqua(p, 150);
-    // The browser told it apart from the main Enter by its code alone.
-    assert.ok((await p.evaluate(() => window.touches)).includes('keydown Enter NumpadEnter'));
     assert.equal(await o.attr(p, 'data-enter'), null);
     await o.pareil(p, 31, 150, '');
     assert.deepEqual(p.erreurs, []);
@@ -120,7 +130,7 @@ for (const c of echaps) {
             `still running at frame ${n}, Escape down${c.tenue ? ' and held' : ''} since frame ${vu}`);
         if (c.tenue)
             await p.keyboard.up('Escape');
-        await attends(300);
+        await o.rafraichissements(p, 20);
         assert.equal(await o.images(p), n);
         assert.equal(await o.ligne(p), `Stopped after ${n} frames.`);
         assert.equal(await p.$eval('#feu', t => t.hidden), false);
@@ -133,7 +143,7 @@ for (const c of echaps) {
 // A pointer held on the canvas is Enter held; held anywhere else, nothing.
 const pointeurs = [
     { nom: 'the mouse button', graine: 9, sur: 'canvas', appuie: (p, x, y) => p.mouse.move(x, y).then(() => p.mouse.down()), lache: p => p.mouse.up() },
-    { nom: 'a finger', graine: 10, sur: 'canvas', appuie: (p, x, y) => p.touchscreen.touchStart(x, y), lache: p => p.touchscreen.touchEnd() },
+    { nom: 'a finger', graine: 10, sur: 'canvas', appuie: (p, x, y) => p.touchscreen.touchStart(x, y), lache: p => p.touchscreen.touchEnd(), type: 'touch' },
     // Let go over the text, the button still comes up on the canvas.
     {
         nom: 'the mouse button let go off the canvas', graine: 14, sur: 'canvas',
@@ -152,7 +162,9 @@ for (const c of pointeurs) {
     test(`${c.nom} held`, async () => {
         const p = await ouvre(`seed=${c.graine}&frames=200&speed=2`);
         const [x, y] = await au_centre(p, c.sur);
-        const t = await tiens(p, () => c.appuie(p, x, y), () => c.lache(p), c.sur === 'canvas');
+        const type = c.type ?? 'mouse';
+        const t = await tiens(p, () => c.appuie(p, x, y), () => c.lache(p), c.sur === 'canvas',
+            `pointerdown ${type}`, `pointerup ${type}`);
         await o.jusqua(p, 200);
         const enter = await o.attr(p, 'data-enter');
         if (c.sur === 'canvas')
@@ -190,7 +202,7 @@ for (const c of ailleurs) {
         const autre = await m.b.newPage();
         await autre.bringToFront();
         // Polled by the clock: a hidden tab gets no refreshes.
-        await p.waitForFunction(() => !document.hasFocus(), { timeout: 5000, polling: 50 })
+        await p.waitForFunction(() => !document.hasFocus(), { timeout: 30000, polling: 50 })
             .catch(() => assert.fail('the tab kept the focus behind another one'));
         const parti = await o.images(p);
         await c.lache(autre);
@@ -226,9 +238,7 @@ for (const c of breves) {
         await p.waitForFunction(() => window.tenus() > 0, { polling: 50 });
         const n = await o.images(p);
         await c.fait(p, x, y);
-        await p.waitForFunction(vus => vus.every(v => window.touches.includes(v) || window.appuis.includes(v)),
-            { timeout: 30000, polling: 50 }, c.vus).catch(async () => assert.fail(`the page saw only: ${
-            await p.evaluate(() => [...window.touches, ...window.appuis].join(', '))}`));
+        await vus(p, c.vus);
         assert.equal(await o.images(p), n, 'a frame came between the press and its release');
         await p.evaluate(() => window.degele());
         await o.jusqua(p, 100);
@@ -252,7 +262,7 @@ test('a tab hidden and shown again goes on at its pace: no catch-up, no stall', 
     });
     const autre = await m.b.newPage();
     await autre.bringToFront();
-    await p.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 })
+    await p.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 30000 })
         .catch(() => assert.fail('the tab did not become hidden behind another one'));
     const cache = await o.images(p);
     await attends(1000);

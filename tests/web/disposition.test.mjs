@@ -9,7 +9,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
+const m = o.plateau();
 
 const TELEPHONE = { isMobile: true, hasTouch: true };
 
@@ -71,18 +71,21 @@ for (const e of ecrans) {
     test(`${e.nom}, ${e.width}x${e.height} at ${e.deviceScaleFactor}`, async () => {
         const p = await o.onglet(m.b);
         await p.setViewport(e);
-        // Every shift from the first paint, as the browser scores them.
+        // Every shift from the first paint, as the browser scores them;
+        // those not yet handed to the observer included.
         await p.evaluateOnNewDocument(() => {
             window.decalages = [];
-            new PerformanceObserver(l => window.decalages.push(...l.getEntries().map(d => d.value)))
-                .observe({ type: 'layout-shift', buffered: true });
+            window.observateur = new PerformanceObserver(l => window.decalages.push(...l.getEntries().map(d => d.value)));
+            window.observateur.observe({ type: 'layout-shift', buffered: true });
         });
         await p.goto(`${m.s.url}?seed=3`);
-        await o.jusqua(p, 2);
-        await new Promise(r => setTimeout(r, 2000));
+        // Two seconds of frames at 60 refreshes a second, however long
+        // a busy machine takes to draw them.
+        await o.jusqua(p, 120);
         const r = await mesure(p);
         verifie(e, r);
-        assert.deepEqual(await p.evaluate(() => window.decalages), [], 'the layout shifted');
+        assert.deepEqual(await p.evaluate(() => [...window.decalages, ...window.observateur.takeRecords().map(d => d.value)]),
+            [], 'the layout shifted');
         assert.equal(r.ligne, e.hasTouch ? 'Hold a finger on the fire for bursts.'
             : 'Hold Enter, or the mouse button on the fire, for bursts. Escape stops.');
         assert.deepEqual(p.erreurs, []);
@@ -95,12 +98,11 @@ test('the window changes under a running page, which follows', async () => {
     const p = await o.onglet(m.b);
     await p.goto(`${m.s.url}?seed=3`);
     await o.jusqua(p, 2);
+    // The page follows at its next resize event, which the browser sends
+    // when it gets round to it: until then, the last size stands.
     for (const e of ecrans) {
         await p.setViewport(e);
-        await p.waitForFunction(w => window.innerWidth === w, { timeout: 10000, polling: 50 }, e.width);
-        // The resize is handled before the next paint.
-        await p.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
-        verifie(e, await mesure(p));
+        await o.finit_par(async () => verifie(e, await mesure(p)));
     }
     assert.deepEqual(p.erreurs, []);
     await p.close();

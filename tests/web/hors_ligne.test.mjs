@@ -16,7 +16,7 @@ const SOURCE = fileURLToPath(new URL('../../web/', import.meta.url));
 const CMAKE = process.env.FEU_CMAKE || 'cmake';
 const WEB = process.env.FEU_WEB;
 
-const m = o.banc();
+const m = o.plateau();
 
 before(() => {
     const manque = ['hors-ligne.js', 'feu.webmanifest'].filter(f => !WEB || !fs.existsSync(path.join(WEB, f)));

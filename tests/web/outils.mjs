@@ -64,9 +64,9 @@ export async function serveur(dossier = WEB, entetes = {}) {
     };
 }
 
-// A test file's page server (m.s) and browser (m.b), started before its
-// tests and ended after them.
-export function banc() {
+// A test file's set: its page server (m.s) and browser (m.b), started
+// before its tests and ended after them.
+export function plateau() {
     const m = {};
     before(async () => {
         verifie();
@@ -153,6 +153,37 @@ export async function jusqua(p, n, delai = 60000) {
         const etat = await p.evaluate(() => `frame ${document.getElementById('feu').dataset.frame}, ` +
             `tab ${document.visibilityState}, line '${document.getElementById('ligne').textContent}'`);
         throw new Error(`waited ${delai} ms for frame ${n}: ${etat}`);
+    }
+}
+
+// Waits until the page has had n more display refreshes: a check that
+// nothing more is drawn counts refreshes, which a busy machine gives
+// slowly, not milliseconds. A hidden tab gets none.
+export async function rafraichissements(p, n, delai = 60000) {
+    await p.evaluate(k => {
+        window.rafraichis = 0;
+        const compte = () => {
+            if (++window.rafraichis < k)
+                requestAnimationFrame(compte);
+        };
+        requestAnimationFrame(compte);
+    }, n);
+    await p.waitForFunction(k => window.rafraichis >= k, { timeout: delai, polling: 50 }, n)
+        .catch(async () => assert.fail(`waited ${delai} ms for ${n} display refreshes: ` +
+            `${await p.evaluate(() => window.rafraichis)} came, tab ${await p.evaluate(() => document.visibilityState)}`));
+}
+
+// Runs verifie, which throws, until it no longer does; at the deadline its
+// last error is the test's.
+export async function finit_par(verifie, delai = 30000) {
+    for (const fin = Date.now() + delai; ;) {
+        try {
+            return await verifie();
+        } catch (e) {
+            if (Date.now() > fin)
+                throw e;
+        }
+        await new Promise(r => setTimeout(r, 50));
     }
 }
 

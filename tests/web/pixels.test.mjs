@@ -9,7 +9,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
+const m = o.plateau();
 
 // graine: the seed the demo gets.
 const cas = [
@@ -45,7 +45,7 @@ async function joue(c, sans_simd = false, b = m.b) {
         ecarts: o.ecarts(await o.toile(p), o.attendu(c.graine, c.frames, c.enter)),
     };
     // The last frame stays: nothing more is drawn.
-    await new Promise(r => setTimeout(r, 200));
+    await o.rafraichissements(p, 20);
     r.apres = await o.images(p);
     r.erreurs = p.erreurs;
     await p.close();

@@ -8,9 +8,7 @@ import { test } from 'node:test';
 
 import * as o from './outils.mjs';
 
-const m = o.banc();
-
-const attends = ms => new Promise(r => setTimeout(r, ms));
+const m = o.plateau();
 
 const etat = p => p.evaluate(() => document.documentElement.dataset.etat);
 
@@ -23,12 +21,49 @@ async function clique(p, id) {
 async function arretee(p, graine) {
     await p.waitForFunction(() => document.documentElement.dataset.etat === 'fin', { timeout: 30000 });
     const n = await o.images(p);
-    await attends(300);
+    await o.rafraichissements(p, 20);
     assert.equal(await o.images(p), n, 'frames ran after the stop');
     assert.equal(await o.ligne(p), `Stopped after ${n} frames.`);
     assert.equal(await p.$eval('#arret', b => b.disabled), true);
     await o.pareil(p, graine, n, (await o.attr(p, 'data-enter')) ?? '');
     return n;
+}
+
+// Waits until the page lists n runs of frames with Enter down, and with
+// lachee, a frame drawn without it after the last: the page has seen the
+// key or the button go down, or come up again, and the next press cannot
+// run into this one. Returns the runs, as [from, to].
+async function frappes(p, n, lachee, quoi) {
+    await p.waitForFunction((k, l) => {
+        const t = document.getElementById('feu');
+        const plages = (t.dataset.enter ?? '').split(',').filter(Boolean);
+        return plages.length >= k && (!l || Number(t.dataset.frame) > Number(plages[k - 1].split('-').pop()));
+    }, { timeout: 60000, polling: 50 }, n, lachee).catch(async () =>
+        assert.fail(`${quoi}: at frame ${await o.images(p)}, the frames with Enter down are '${await o.attr(p, 'data-enter')}'`));
+    return (await o.attr(p, 'data-enter')).split(',').map(r => r.split('-').map(Number));
+}
+
+// Waits until the button says it, and the page is in full screen or not:
+// the page changes the word when the browser tells it, which can come
+// after the change itself.
+async function plein_ecran(p, dedans) {
+    const mot = dedans ? 'Leave full screen' : 'Full screen';
+    await p.waitForFunction((d, m) => (document.fullscreenElement === document.documentElement) === d &&
+        document.getElementById('plein').textContent === m, { timeout: 30000, polling: 50 }, dedans, mot)
+        .catch(async () => assert.fail(`the button says '${await p.$eval('#plein', b => b.textContent)}', ` +
+            `full screen: ${await p.evaluate(() => document.fullscreenElement !== null)}, ` +
+            `the line: '${await o.ligne(p)}'`));
+}
+
+// Waits until a new run has drawn its first frames: the seed is not the
+// one before, and the count is back below the old run's (n), which stays on
+// show until then.
+async function relancee(p, graine, n) {
+    await p.waitForFunction((g, k) => {
+        const t = document.getElementById('feu');
+        return t.dataset.seed !== g && Number(t.dataset.frame) < k;
+    }, { timeout: 30000 }, String(graine), n).catch(async () =>
+        assert.fail(`no new run: seed ${await o.attr(p, 'data-seed')}, frame ${await o.images(p)}`));
 }
 
 // axe-core's findings in this state: none.
@@ -82,7 +117,9 @@ test('Start again: a fresh run, without a reload, without the address\'s end or 
     await p.keyboard.press('Escape');
     await arretee(p, graine);
     // Started again after a stop, it runs again, with another seed.
+    const arret = await o.images(p);
     await clique(p, 'encore');
+    await relancee(p, graine, arret);
     await o.jusqua(p, 10);
     assert.equal(await etat(p), 'marche');
     assert.notEqual(Number(await o.attr(p, 'data-seed')), graine);
@@ -104,8 +141,11 @@ test('the keyboard alone works every button, and no button throws a burst', asyn
     }
     assert.deepEqual(ordre, ['arret', 'encore', 'plein', 'partage']);
     // Share, by Enter on it: the link shows (no clipboard is granted here).
+    // A burst would show in the first frame drawn after the key.
     await p.keyboard.press('Enter');
-    await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 10000 });
+    const vue = await o.images(p);
+    await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 30000 });
+    await o.jusqua(p, vue + 1);
     assert.equal(await o.attr(p, 'data-enter'), null, 'Enter on Share threw a burst');
     // Back to Start again, worked by Space.
     await p.keyboard.down('Shift');
@@ -114,15 +154,16 @@ test('the keyboard alone works every button, and no button throws a burst', asyn
     await p.keyboard.up('Shift');
     assert.equal(await p.evaluate(() => document.activeElement.id), 'encore');
     const avant = await o.attr(p, 'data-seed');
+    const faites = await o.images(p);
     await p.keyboard.press('Space');
-    await p.waitForFunction(s => document.getElementById('feu').dataset.seed !== s, { timeout: 10000 }, avant);
+    await relancee(p, avant, faites);
     await o.jusqua(p, 10);
     assert.equal(await o.attr(p, 'data-enter'), null, 'Space on Start again threw a burst');
     // Clicked, Share takes the focus from Start again: Enter is a burst again.
     await clique(p, 'partage');
     assert.equal(await p.evaluate(() => document.activeElement === document.body), true);
     await p.keyboard.press('Enter');
-    await p.waitForFunction(() => document.getElementById('feu').dataset.enter, { timeout: 10000 });
+    await p.waitForFunction(() => document.getElementById('feu').dataset.enter, { timeout: 30000 });
     // Stop, from the keyboard, on its button.
     await p.focus('#arret');
     await p.keyboard.press('Enter');
@@ -136,12 +177,9 @@ test('Full screen, and back', async () => {
     await p.goto(`${m.s.url}?seed=44`);
     await o.jusqua(p, 5);
     await clique(p, 'plein');
-    await p.waitForFunction(() => document.fullscreenElement === document.documentElement, { timeout: 10000 })
-        .catch(async () => assert.fail(`not in full screen: '${await o.ligne(p)}'`));
-    assert.equal(await p.$eval('#plein', b => b.textContent), 'Leave full screen');
+    await plein_ecran(p, true);
     await clique(p, 'plein');
-    await p.waitForFunction(() => !document.fullscreenElement, { timeout: 10000 });
-    assert.equal(await p.$eval('#plein', b => b.textContent), 'Full screen');
+    await plein_ecran(p, false);
     assert.equal(await o.attr(p, 'data-enter'), null);
     assert.equal(await etat(p), 'marche');
     assert.deepEqual(p.erreurs, []);
@@ -167,25 +205,30 @@ for (const c of partages) {
                 navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
             });
         await p.goto(`${m.s.url}?seed=${c.graine}&speed=2&utm_source=essai`);
+        // Each press seen down and up again before the next: on a busy
+        // machine the page can be many frames behind the test.
         await o.jusqua(p, 20);
         await p.keyboard.press('Enter');
-        await o.jusqua(p, 40);
+        await frappes(p, 1, true, 'Enter pressed');
         await p.keyboard.down('Enter');
-        await o.jusqua(p, 60);
+        const [, [tenue]] = await frappes(p, 2, false, 'Enter held');
+        await o.jusqua(p, tenue + 20);
         await p.keyboard.up('Enter');
+        await frappes(p, 2, true, 'Enter let go');
         const t = await (await p.$('#feu')).boundingBox();
         await p.mouse.move(t.x + t.width / 4, t.y + t.height / 3);
         await p.mouse.down();
-        await o.jusqua(p, 90);
+        const [, , [pointee]] = await frappes(p, 3, false, 'the button held');
+        await o.jusqua(p, pointee + 30);
         await p.mouse.up();
-        await o.jusqua(p, 110);
+        await frappes(p, 3, true, 'the button let go');
         await clique(p, 'arret');
         const n = await arretee(p, c.graine);
         const enter = await o.attr(p, 'data-enter');
-        assert.ok(enter.split(',').length >= 3, `the frames with Enter down: ${enter}`);
+        assert.equal(enter.split(',').length, 3, `the frames with Enter down: ${enter}`);
         const premiere = await o.toile(p);
         await clique(p, 'partage');
-        await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 10000 });
+        await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 30000 });
         const lien = await p.$eval('#lien', l => l.value);
         assert.equal(lien, `${m.s.url}?seed=${c.graine}&frames=${n}&enter=${enter}&speed=2`);
         if (c.presse_papiers) {
@@ -217,7 +260,7 @@ test('less motion: the first frame waits for Start', async () => {
     await p.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
     await p.goto(`${m.s.url}?seed=47&speed=2`);
     await o.jusqua(p, 1);
-    await attends(1000);
+    await o.rafraichissements(p, 60);
     assert.equal(await o.images(p), 1);
     assert.equal(await etat(p), 'attente');
     assert.equal(await p.$eval('#arret', b => b.textContent), 'Start');
@@ -256,7 +299,7 @@ async function refusee(p, attendue, disque = false) {
 test('a wrong value: the message where the fire would be, accessible', async () => {
     const p = await o.onglet(m.b);
     await p.goto(`${m.s.url}?frames=0`, { waitUntil: 'networkidle0' });
-    await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 10000 });
+    await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 30000 });
     await refusee(p, 'frames: 0 is not between 1 and 100000');
     assert.deepEqual(p.erreurs, []);
     await p.close();
@@ -265,7 +308,7 @@ test('a wrong value: the message where the fire would be, accessible', async () 
 test('opened from disk: the page says it needs a web server, and which', async () => {
     const p = await o.onglet(m.b);
     await p.goto(`file://${path.join(process.env.FEU_WEB, 'index.html')}?seed=3`);
-    await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 10000 });
+    await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 30000 });
     await refusee(p, 'This page needs a web server: run sh scripts/web.sh in the project\'s folder and open the address it prints.', true);
     await p.close();
 });
