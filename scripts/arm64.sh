@@ -89,7 +89,7 @@ for p in $paquets; do
     }
 done
 empreinte=$(printf '%s\n' "$versions" | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$sysroot/.empreinte" 2>/dev/null)" != "$empreinte" ]; then
+if [ "$(cat "$sysroot/.empreinte" 2>/dev/null)" != "$empreinte" ] || [ ! -d "$etat/arbres" ]; then
     rm -rf "$sysroot" "$etat/debs"
     mkdir -p "$etat/debs"
     echo "arm64.sh: downloading $(echo "$paquets" | wc -l) arm64 packages into $etat/debs:" \
@@ -98,10 +98,18 @@ if [ "$(cat "$sysroot/.empreinte" 2>/dev/null)" != "$empreinte" ]; then
     (cd "$etat/debs" && apt_prive apt-get download $paquets) >"$journal/telechargement.log" 2>&1 ||
         echoue "downloading the arm64 packages (apt-get download)" telechargement
     echo "arm64.sh: downloaded $(du -ck "$etat"/debs/*.deb | tail -n 1 | cut -f1) KB"
-    mkdir -p "$sysroot.partiel"
+    rm -rf "$sysroot.partiel" "$etat/arbres"
+    mkdir -p "$sysroot.partiel" "$etat/arbres"
     for d in "$etat"/debs/*.deb; do
         dpkg-deb -x "$d" "$sysroot.partiel" >>"$journal/depaquetage.log" 2>&1 ||
             echoue "unpacking $(basename "$d") (dpkg-deb -x)" depaquetage
+        # Each library package again, with its control files, as a package
+        # build tree: where dpkg-shlibdeps reads the symbols files.
+        if dpkg-deb -c "$d" | grep '/lib/aarch64-linux-gnu/lib[^/]*\.so\.[0-9]' >/dev/null; then
+            arbre=$etat/arbres/$(basename "$d" .deb)
+            dpkg-deb -R "$d" "$arbre" >>"$journal/depaquetage.log" 2>&1 ||
+                echoue "unpacking $(basename "$d") (dpkg-deb -R)" depaquetage
+        fi
     done
     # Absolute links (libfoo.so -> /lib/...) are moved into the tree.
     find "$sysroot.partiel" -type l | while read -r l; do
@@ -118,3 +126,49 @@ etape feu-cmake "configuring the programs (preset arm64)" cmake --preset arm64
 etape feu "building the programs (preset arm64)" cmake --build --preset arm64 -j"$(nproc)"
 echo "arm64.sh: $dest/feu/feu and $dest/feu/feu-film are built"
 [ "$seulement_programmes" -eq 0 ] || exit 0
+
+# The Debian package, built the Debian way for arm64 from the tree as it is,
+# committed or not, less the builds. Three things differ from a build on a
+# Pi, each the usual answer to building against packages not installed:
+# - dpkg-buildpackage -d: the build dependencies are in the tree above,
+#   not installed (liballegro4-dev is not Multi-Arch, so it could not be
+#   installed beside amd64's anyway);
+# - FEU_SYSROOT: debian/rules then configures with the toolchain file and
+#   the tree, which brings the host's pkg-config reading the tree's .pc
+#   files, in place of the aarch64-linux-gnu-pkg-config debhelper names and
+#   only installed arm64 packages would make useful;
+# - FEU_ARBRES: dh_shlibdeps reads the libraries' symbols files from the
+#   packages as unpacked above (dpkg-shlibdeps -S), dpkg's database having
+#   none for arm64.
+# The package's tests run at build time, under qemu with the tree's loader.
+paquet=$racine/$dest/paquet
+rm -rf "$paquet" "$dest"/feu_*_arm64.* "$dest"/feu-dbgsym_*_arm64.deb
+mkdir -p "$paquet/feu"
+tar --exclude-vcs --exclude=./build --exclude='./obj-*' --exclude=./debian/feu --exclude=./debian/feu-dbgsym \
+    --exclude=./debian/.debhelper --exclude=./debian/files --exclude='./debian/*.substvars' \
+    --exclude=./debian/debhelper-build-stamp -cf - . | tar -xf - -C "$paquet/feu"
+debut=$(date +%s)
+echo "arm64.sh: building the package and running its tests under qemu (log: $journal/paquet.log)"
+(cd "$paquet/feu" && FEU_SYSROOT=$sysroot FEU_ARBRES=$etat/arbres \
+    dpkg-buildpackage -a arm64 -d -b -us -uc -j"$(nproc)") >"$journal/paquet.log" 2>&1 || {
+    tail -n 30 "$journal/paquet.log" >&2
+    echoue "building the package for arm64 (dpkg-buildpackage -a arm64)" paquet
+}
+for f in "$paquet"/feu_*_arm64.deb "$paquet"/feu-dbgsym_*_arm64.deb "$paquet"/feu_*_arm64.changes \
+    "$paquet"/feu_*_arm64.buildinfo; do
+    [ -e "$f" ] || echoue "building the package for arm64 (no $(basename "$f"))" paquet
+    mv "$f" "$dest/"
+done
+deb=$(ls "$dest"/feu_*_arm64.deb)
+tests=$(sed -n 's/.*\([0-9][0-9]*\)% tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\3 run, \2 failed/p' \
+    "$journal/paquet.log" | tail -n 1)
+[ -n "$tests" ] || echoue "running the package's tests under qemu (no ctest summary)" paquet
+# Its programs, as the package ships them.
+(dpkg-deb -x "$deb" "$paquet/contenu" && cd "$paquet/contenu/usr/bin" && file -L feu feu-film) >"$journal/contenu.log" 2>&1 ||
+    echoue "reading the package's programs" contenu
+[ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/contenu.log")" -eq 2 ] ||
+    echoue "checking that the package's programs are aarch64 ELF" contenu
+echo "arm64.sh: $deb ($(wc -c <"$deb") bytes) and its debug symbols built in $(( $(date +%s) - debut )) s;" \
+    "its tests under qemu: $tests"
+echo "arm64.sh: Depends: $(dpkg-deb -f "$deb" Depends)"
+rm -rf "$paquet"

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gif_lib.h>
 #include <iomanip>
+#include <sstream>
 #include <pty.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -59,11 +60,52 @@ struct Dossier {
     }
 };
 
+// The environment's value of nom, or defaut.
+std::string reglage(const char *nom, const char *defaut)
+{
+    const char *v = getenv(nom);
+    return v && *v ? v : defaut;
+}
+
+// feu-film as these tests start it: the one built with them, or the
+// program named by FEU_FILM; behind the emulator FEU_FILM_QEMU ("qemu-aarch64
+// -L TREE", its words split at spaces) when it is built for another
+// processor, for no binfmt handler is taken for granted.
+std::vector<std::string> commande_film()
+{
+    std::vector<std::string> c;
+    std::istringstream qemu(reglage("FEU_FILM_QEMU", ""));
+    for (std::string mot; qemu >> mot;)
+        c.push_back(mot);
+    c.push_back(reglage("FEU_FILM", FEU_FILM));
+    return c;
+}
+
+// The same as one line for a shell.
+std::string ligne_film()
+{
+    std::string l;
+    for (const std::string &mot : commande_film())
+        l += (l.empty() ? "" : " ") + mot;
+    return l;
+}
+
+// The environment that preloads the library into feu-film: under qemu, in
+// the emulated program's environment only (one built for its processor,
+// FEU_FSYNC_RATE), not into qemu itself.
+std::vector<std::string> precharge(const std::string &bibliotheque)
+{
+    if (!reglage("FEU_FILM_QEMU", "").empty())
+        return {"QEMU_SET_ENV=LD_PRELOAD=" + reglage("FEU_FSYNC_RATE", bibliotheque.c_str())};
+    return {"LD_PRELOAD=" + bibliotheque};
+}
+
 // Runs feu-film to its end; its exit code, and what it said.
 int film(std::vector<std::string> args, const Dossier &d, std::string *dit = nullptr,
          const std::vector<std::string> &env = {})
 {
-    args.insert(args.begin(), FEU_FILM);
+    std::vector<std::string> c = commande_film();
+    args.insert(args.begin(), c.begin(), c.end());
     pid_t p = lance(args, env, {}, d / "dit");
     int statut = attend(p, 60s);
     if (statut == -1)
@@ -147,7 +189,7 @@ TEST(Film, FramesAreTheHeadlessPagesThroughThePalette)
 TEST(Film, WritesToStandardOutputWithADash)
 {
     Dossier d;
-    pid_t p = lance({"sh", "-c", std::string(FEU_FILM) + " --seed 3 --frames 5 -o - > " + (d / "f.gif")});
+    pid_t p = lance({"sh", "-c", ligne_film() + " --seed 3 --frames 5 -o - > " + (d / "f.gif")});
     int statut = attend(p, 30s);
     ASSERT_TRUE(statut != -1 && WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
     Animation a = lit_animation(d / "f.gif");
@@ -227,8 +269,10 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
         for (const std::string &a : c.args)
             args.push_back(a == "f.gif" || a == "ancien.gif" || a.rfind("absent/", 0) == 0 || a == "dossier" ? d / a
                                                                                                               : a);
-        if (c.preload)
-            env = {std::string("LD_PRELOAD=") + c.preload, asan_sans_ordre()};
+        if (c.preload) {
+            env = precharge(c.preload);
+            env.push_back(asan_sans_ordre());
+        }
         std::string dit;
         EXPECT_EQ(film(args, d, &dit, env), c.code);
         std::string attendu = std::string(c.mot);
@@ -247,7 +291,7 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
 TEST(Film, ShowsProgressOnATerminal)
 {
     Dossier d;
-    std::string commande = std::string(FEU_FILM) + " --frames 200 -o " + (d / "f.gif");
+    std::string commande = ligne_film() + " --frames 200 -o " + (d / "f.gif");
     pid_t p = lance({"script", "-qec", commande, "/dev/null"}, {}, {}, d / "terminal");
     int statut = attend(p, 30s);
     ASSERT_TRUE(statut != -1 && WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
@@ -281,7 +325,9 @@ TEST(Film, InterruptedRenderLeavesNoFileAndTheOldOneUntouched)
             std::ofstream f(d / "f.gif");
             f << ancien;
         }
-        pid_t p = lance({FEU_FILM, "--frames", "100000", "-o", d / "f.gif"}, {}, {}, d / "dit");
+        std::vector<std::string> args = commande_film();
+        args.insert(args.end(), {"--frames", "100000", "-o", d / "f.gif"});
+        pid_t p = lance(args, {}, {}, d / "dit");
         // Halfway: the temporary file is there and has grown.
         bool commence = jusqua(20s, [&] {
             for (const auto &e : fs::directory_iterator(d.chemin))
@@ -509,7 +555,9 @@ TEST(Film, WritesToWhatTheOutputNames)
 
         Dossier journal;
         mode_t avant = umask(c.masque);
-        pid_t p = lance({FEU_FILM, "--seed", "5", "--frames", "4", "-o", d / c.sortie}, {}, {}, journal / "dit");
+        std::vector<std::string> args = commande_film();
+        args.insert(args.end(), {"--seed", "5", "--frames", "4", "-o", d / c.sortie});
+        pid_t p = lance(args, {}, {}, journal / "dit");
         umask(avant);
         std::string lu;
         int statut;
@@ -581,7 +629,8 @@ TEST(Film, WritesToWhatTheOutputNames)
 // set, as under script); what the terminal showed, and the wait status.
 int sur_terminal(std::vector<std::string> args, int colonnes, std::string *vu, Arrivees *quand = nullptr)
 {
-    args.insert(args.begin(), FEU_FILM);
+    std::vector<std::string> c = commande_film();
+    args.insert(args.begin(), c.begin(), c.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
