@@ -93,7 +93,7 @@ if [ "$(cat "$sysroot/.empreinte" 2>/dev/null)" != "$empreinte" ] || [ ! -d "$et
     rm -rf "$sysroot" "$etat/debs"
     mkdir -p "$etat/debs"
     echo "arm64.sh: downloading $(echo "$paquets" | wc -l) arm64 packages into $etat/debs:" \
-        "$(echo $paquets)"
+        "$(echo "$paquets" | tr '\n' ' ')"
     # shellcheck disable=SC2086
     (cd "$etat/debs" && apt_prive apt-get download $paquets) >"$journal/telechargement.log" 2>&1 ||
         echoue "downloading the arm64 packages (apt-get download)" telechargement
@@ -149,7 +149,10 @@ tar --exclude-vcs --exclude=./build --exclude='./obj-*' --exclude=./debian/feu -
     --exclude=./debian/debhelper-build-stamp -cf - . | tar -xf - -C "$paquet/feu"
 debut=$(date +%s)
 echo "arm64.sh: building the package and running its tests under qemu (log: $journal/paquet.log)"
-(cd "$paquet/feu" && FEU_SYSROOT=$sysroot FEU_ARBRES=$etat/arbres \
+# qemu runs the tests' programs (crossbuildcanrunhostbinaries), and the
+# compilers are the cross ones.
+(cd "$paquet/feu" && FEU_SYSROOT=$sysroot FEU_ARBRES=$etat/arbres CC=aarch64-linux-gnu-gcc \
+    CXX=aarch64-linux-gnu-g++ DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} crossbuildcanrunhostbinaries" \
     dpkg-buildpackage -a arm64 -d -b -us -uc -j"$(nproc)") >"$journal/paquet.log" 2>&1 || {
     tail -n 30 "$journal/paquet.log" >&2
     echoue "building the package for arm64 (dpkg-buildpackage -a arm64)" paquet
