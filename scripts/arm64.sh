@@ -152,7 +152,7 @@ echo "arm64.sh: building the package and running its tests under qemu (log: $jou
 # qemu runs the tests' programs (crossbuildcanrunhostbinaries), and the
 # compilers are the cross ones.
 (cd "$paquet/feu" && FEU_SYSROOT=$sysroot FEU_ARBRES=$etat/arbres CC=aarch64-linux-gnu-gcc \
-    CXX=aarch64-linux-gnu-g++ DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} crossbuildcanrunhostbinaries" \
+    CXX=aarch64-linux-gnu-g++ DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }crossbuildcanrunhostbinaries" \
     dpkg-buildpackage -a arm64 -d -b -us -uc -j"$(nproc)") >"$journal/paquet.log" 2>&1 || {
     tail -n 30 "$journal/paquet.log" >&2
     echoue "building the package for arm64 (dpkg-buildpackage -a arm64)" paquet
