@@ -53,7 +53,8 @@ racines="liballegro4-dev libgif-dev libgtest-dev libx11-dev libxext-dev libxxf86
   libbenchmark-dev libstdc++6"
 
 # apt with a state of its own: the system's sources and settings, but its
-# own lists and cache, arm64 alone, and nothing installed.
+# own lists and cache, arm64 alone, and nothing installed. No lock: the
+# state is this script's alone, and it has no business with dpkg's.
 apt_prive() {
     commande=$1
     shift
