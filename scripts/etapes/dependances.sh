@@ -2,7 +2,8 @@
 # Installs the Debian packages that are missing: those to build and run the
 # demo, with --web those to build the web page, with --windows those that
 # build the demo for Windows, and with --tests those of the test suite too
-# (the web page's and Wine included).
+# (the web page's and Wine included); with --arm64 those that build the demo
+# for 64-bit ARM, its Debian package and run them under qemu.
 set -eu
 
 paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev"
@@ -14,6 +15,11 @@ if [ "${1:-}" = "--windows" ]; then
     # Allegro's Debian package for its copyright file, which the zip's
     # notices quote.
     paquets="cmake make g++-mingw-w64-x86-64-win32 patch icoutils zip unzip liballegro4.4"
+fi
+if [ "${1:-}" = "--arm64" ]; then
+    # The arm64 libraries themselves are fetched by scripts/arm64.sh, and
+    # not installed.
+    paquets="cmake make pkg-config g++-aarch64-linux-gnu qemu-user dpkg-dev debhelper"
 fi
 if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"

@@ -1,6 +1,7 @@
 // What the demo does the same on every platform, in a real X server: each
 // test program instantiates these over its platform (tests_x11 over the
-// Linux demo, tests_windows over the Windows build under Wine). A case that
+// Linux demo and its arm64 build under qemu, tests_windows over the Windows
+// build under Wine). A case that
 // one platform does not have says so in its row.
 #include "harness.h"
 
@@ -269,19 +270,19 @@ TEST_P(Fenetre, NoDisplayGivesTheMessageAndStatusOne)
 TEST_P(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
 {
     struct Echec {
-        const char *seul;  // the one platform it runs on, or every one
+        std::vector<std::string> sur;  // the platforms it runs on, or every one
         const char *variable;
         const char *message;
         const char *journal;  // the program's calls, in order
     };
     const Echec cas[] = {
-        {nullptr, "FEU_CALE_GFX=1", "Erreur initialisation graphique\n",
+        {{}, "FEU_CALE_GFX=1", "Erreur initialisation graphique\n",
          "set_gfx_mode GFX_AUTODETECT_WINDOWED 800 600 0 0 -> -1\n"
          "set_gfx_mode GFX_TEXT 0 0 0 0 -> 0\n"
          "allegro_message Erreur initialisation graphique\n\n"
          "images 0\n"},
         // The Windows build's hooks cannot tell the program's set_palette.
-        {"x11", "FEU_CALE_PAGE=1", "Erreur allocation page\n",
+        {{"x11", "arm64"}, "FEU_CALE_PAGE=1", "Erreur allocation page\n",
          "set_gfx_mode GFX_AUTODETECT_WINDOWED 800 600 0 0 -> 0\n"
          "set_palette\n"
          "create_bitmap 800 600 -> NULL\n"
@@ -290,7 +291,7 @@ TEST_P(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
          "images 0\n"},
     };
     for (const Echec &c : cas) {
-        if (c.seul && c.seul != GetParam()->nom)
+        if (!c.sur.empty() && std::find(c.sur.begin(), c.sur.end(), GetParam()->nom) == c.sur.end())
             continue;
         SCOPED_TRACE(c.variable);
         demarre_demo({c.variable}, true);

@@ -1,12 +1,13 @@
 // The Linux demo in a real X server: the tests every platform shares
-// (test_fenetre.cpp) over this one, and what only Linux has: a palette
-// screen, the signals of kill and a lost X connection, valgrind, the
+// (test_fenetre.cpp) over this one and over its arm64 build under qemu,
+// and what only Linux has: a palette screen, the signals of kill and a lost X connection, valgrind, the
 // class and icon X desktops read, a window manager that never maps it.
 #include "harness.h"
 
 #include <X11/Xutil.h>
 #include <X11/xpm.h>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <signal.h>
@@ -22,25 +23,48 @@ namespace {
 using namespace std::chrono_literals;
 
 // The demo as built, its hooks preloaded (tests/demo/cale.c), xmessage's
-// stand-in first in PATH.
+// stand-in first in PATH. Built for another processor, the same behind
+// its emulator, which preloads the hooks built for that processor into the
+// demo alone.
 struct PlateformeX11 : Plateforme {
-    PlateformeX11() : Plateforme("x11", "800x600x24", "\n", Taille::quelconque, 10, true) {}
+    std::vector<std::string> devant;  // the emulator and its options, or nothing
+    std::string exe, bibliotheque;    // the demo, its hooks
+
+    PlateformeX11(const std::string &n, std::vector<std::string> d, std::string e, std::string c)
+        : Plateforme(n, "800x600x24", "\n", Taille::quelconque, 10, true), devant(std::move(d)), exe(std::move(e)),
+          bibliotheque(std::move(c))
+    {
+    }
 
     std::string prepare(std::string &racine) override
     {
         racine = "/tmp";
+        if (!devant.empty() && devant[0].empty())
+            return "no qemu-aarch64 when the tests were configured: install qemu-user "
+                   "(sh scripts/etapes/dependances.sh --tests), then configure again";
+        for (const std::string &f : {exe, bibliotheque})
+            if (!std::filesystem::exists(f))
+                return f + " is missing" + (devant.empty() ? "" : ": build it with sh scripts/arm64.sh --programmes");
         return "";
     }
     std::string demarre(const std::string &) override { return ""; }
     std::string arrete() override { return ""; }
-    std::vector<std::string> commande(bool) override { return {FEU_EXE}; }
+    std::vector<std::string> commande(bool cale) override
+    {
+        std::vector<std::string> c = devant;
+        if (cale && !devant.empty())
+            c.insert(c.end(), {"-E", "LD_PRELOAD=" + bibliotheque});
+        c.push_back(exe);
+        return c;
+    }
 
     std::vector<std::string> env(const Harness &b, bool cale) override
     {
         std::vector<std::string> e = {"DISPLAY=" + b.affichage, std::string("PATH=") + FEU_FAUX + ":" + getenv("PATH"),
                                       "FEU_XMESSAGE_JOURNAL=" + b.dossier + "/xmessage"};
         if (cale) {
-            e.push_back(std::string("LD_PRELOAD=") + FEU_CALE);
+            if (devant.empty())
+                e.push_back("LD_PRELOAD=" + bibliotheque);
             e.push_back("FEU_CALE_JOURNAL=" + b.dossier + "/journal");
             e.push_back("FEU_CALE_COMPTE=" + b.dossier + "/compte");
         }
@@ -71,7 +95,12 @@ struct PlateformeX11 : Plateforme {
     }
 };
 
-PlateformeX11 x11;
+PlateformeX11 x11("x11", {}, FEU_EXE, FEU_CALE);
+// The demo built for 64-bit ARM (scripts/arm64.sh), under qemu-aarch64 with
+// the arm64 tree's loader and libraries; the frames held to the same
+// headless run of this machine.
+PlateformeX11 arm64("arm64", {FEU_QEMU, "-L", FEU_ARM64 "/sysroot"}, FEU_ARM64 "/feu/feu",
+                    FEU_ARM64 "/feu/libcale.so");
 
 class X11 : public Harness {
 public:
@@ -90,6 +119,8 @@ public:
 
 INSTANTIATE_TEST_SUITE_P(X11, Fenetre, ::testing::Values(&x11));
 INSTANTIATE_TEST_SUITE_P(X11, FenetreOpenbox, ::testing::Values(&x11));
+INSTANTIATE_TEST_SUITE_P(Arm64, Fenetre, ::testing::Values(&arm64));
+INSTANTIATE_TEST_SUITE_P(Arm64, FenetreOpenbox, ::testing::Values(&arm64));
 
 // feu-film's frame k is the window after frame k: run both from the pinned
 // seed, the demo stopped at frame k (Enter put down after frame 10 in the

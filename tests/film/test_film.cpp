@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gif_lib.h>
 #include <iomanip>
+#include <sstream>
 #include <pty.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 #include "allegro_sans_ecran.h"
 #include "animation.h"
@@ -59,13 +61,57 @@ struct Dossier {
     }
 };
 
+// feu-film as these tests start it: behind the emulator FEU_FILM_QEMU
+// ("qemu-aarch64 -L TREE", its words split at spaces) when it is built for
+// another processor, for no binfmt handler is taken for granted.
+#ifndef FEU_FILM_QEMU
+#define FEU_FILM_QEMU ""
+#endif
+// Emulated, feu-film runs some ten times slower: the deadlines that tell a
+// hung run from a slow one are ten times as long.
+const int LENTEUR = *FEU_FILM_QEMU ? 10 : 1;
+
+std::vector<std::string> commande_film()
+{
+    std::vector<std::string> c;
+    std::istringstream qemu(FEU_FILM_QEMU);
+    for (std::string mot; qemu >> mot;)
+        c.push_back(mot);
+    c.push_back(FEU_FILM);
+    for (const std::string &f : {c.front(), c.back()}) {
+        EXPECT_EQ(access(f.c_str(), X_OK), 0)
+            << f << " is not there: qemu-aarch64 comes with qemu-user, the arm64 feu-film with "
+               "sh scripts/arm64.sh --programmes";
+    }
+    return c;
+}
+
+// The same as one line for a shell.
+std::string ligne_film()
+{
+    std::string l;
+    for (const std::string &mot : commande_film())
+        l += (l.empty() ? "" : " ") + mot;
+    return l;
+}
+
+// The environment that preloads the library into feu-film: under qemu, in
+// the emulated program's environment only, not into qemu itself.
+std::vector<std::string> precharge(const std::string &bibliotheque)
+{
+    if (*FEU_FILM_QEMU)
+        return {"QEMU_SET_ENV=LD_PRELOAD=" + bibliotheque};
+    return {"LD_PRELOAD=" + bibliotheque};
+}
+
 // Runs feu-film to its end; its exit code, and what it said.
 int film(std::vector<std::string> args, const Dossier &d, std::string *dit = nullptr,
          const std::vector<std::string> &env = {})
 {
-    args.insert(args.begin(), FEU_FILM);
+    std::vector<std::string> c = commande_film();
+    args.insert(args.begin(), c.begin(), c.end());
     pid_t p = lance(args, env, {}, d / "dit");
-    int statut = attend(p, 60s);
+    int statut = attend(p, LENTEUR * 60s);
     if (statut == -1)
         tue(p);
     if (dit)
@@ -147,8 +193,8 @@ TEST(Film, FramesAreTheHeadlessPagesThroughThePalette)
 TEST(Film, WritesToStandardOutputWithADash)
 {
     Dossier d;
-    pid_t p = lance({"sh", "-c", std::string(FEU_FILM) + " --seed 3 --frames 5 -o - > " + (d / "f.gif")});
-    int statut = attend(p, 30s);
+    pid_t p = lance({"sh", "-c", ligne_film() + " --seed 3 --frames 5 -o - > " + (d / "f.gif")});
+    int statut = attend(p, LENTEUR * 30s);
     ASSERT_TRUE(statut != -1 && WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
     Animation a = lit_animation(d / "f.gif");
     ASSERT_EQ(a.erreur, "");
@@ -252,8 +298,10 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
         for (const std::string &a : c.args)
             args.push_back(a == "f.gif" || a == "ancien.gif" || a.rfind("absent", 0) == 0 || a == "dossier" ? d / a
                                                                                                               : a);
-        if (c.preload)
-            env = {std::string("LD_PRELOAD=") + c.preload, asan_sans_ordre()};
+        if (c.preload) {
+            env = precharge(c.preload);
+            env.push_back(asan_sans_ordre());
+        }
         std::string dit;
         EXPECT_EQ(film(args, d, &dit, env), c.code);
         std::string attendu = std::string(c.mot);
@@ -272,9 +320,9 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
 TEST(Film, ShowsProgressOnATerminal)
 {
     Dossier d;
-    std::string commande = std::string(FEU_FILM) + " --frames 200 -o " + (d / "f.gif");
+    std::string commande = ligne_film() + " --frames 200 -o " + (d / "f.gif");
     pid_t p = lance({"script", "-qec", commande, "/dev/null"}, {}, {}, d / "terminal");
-    int statut = attend(p, 30s);
+    int statut = attend(p, LENTEUR * 30s);
     ASSERT_TRUE(statut != -1 && WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
     std::string vu = lit_fichier(d / "terminal");
     EXPECT_NE(vu.find("\r[                              ] 1/200 frames"), std::string::npos) << vu;
@@ -306,9 +354,11 @@ TEST(Film, InterruptedRenderLeavesNoFileAndTheOldOneUntouched)
             std::ofstream f(d / "f.gif");
             f << ancien;
         }
-        pid_t p = lance({FEU_FILM, "--frames", "100000", "-o", d / "f.gif"}, {}, {}, d / "dit");
+        std::vector<std::string> args = commande_film();
+        args.insert(args.end(), {"--frames", "100000", "-o", d / "f.gif"});
+        pid_t p = lance(args, {}, {}, d / "dit");
         // Halfway: the temporary file is there and has grown.
-        bool commence = jusqua(20s, [&] {
+        bool commence = jusqua(LENTEUR * 20s, [&] {
             for (const auto &e : fs::directory_iterator(d.chemin))
                 if (e.path().filename().string().rfind(".f.gif.", 0) == 0 && e.file_size() > 100000)
                     return true;
@@ -316,7 +366,7 @@ TEST(Film, InterruptedRenderLeavesNoFileAndTheOldOneUntouched)
         });
         EXPECT_TRUE(commence) << "no temporary file grew";
         kill(p, s);
-        int statut = attend(p, 5s);
+        int statut = attend(p, LENTEUR * 5s);
         ASSERT_NE(statut, -1) << "still running 5 s after the signal";
         EXPECT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == s) << "wait status " << statut;
         EXPECT_EQ(lit_fichier(d / "f.gif"), ancien);
@@ -332,7 +382,7 @@ using Arrivees = std::vector<std::pair<size_t, double>>;
 // Reads fd while p runs, and to its end once p has ended (once esclave, the
 // test's own hold on a terminal, is let go). p's wait status, or -1 if it
 // was still running after delai.
-int recueille(pid_t p, int fd, std::string *lu, int esclave = -1, std::chrono::milliseconds delai = 60s,
+int recueille(pid_t p, int fd, std::string *lu, int esclave = -1, std::chrono::milliseconds delai = LENTEUR * 60s,
               Arrivees *quand = nullptr)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -534,13 +584,15 @@ TEST(Film, WritesToWhatTheOutputNames)
 
         Dossier journal;
         mode_t avant = umask(c.masque);
-        pid_t p = lance({FEU_FILM, "--seed", "5", "--frames", "4", "-o", d / c.sortie}, {}, {}, journal / "dit");
+        std::vector<std::string> args = commande_film();
+        args.insert(args.end(), {"--seed", "5", "--frames", "4", "-o", d / c.sortie});
+        pid_t p = lance(args, {}, {}, journal / "dit");
         umask(avant);
         std::string lu;
         int statut;
         if (lecture >= 0 && (choses[0].genre == TUBE || choses[0].genre == TERMINAL))
             statut = recueille(p, lecture, &lu, esclave);
-        else if ((statut = attend(p, 60s)) == -1)
+        else if ((statut = attend(p, LENTEUR * 60s)) == -1)
             tue(p);
         if (lecture >= 0 && choses[0].genre == DESCRIPTEUR) {
             lu.resize(1 << 20);
@@ -606,7 +658,8 @@ TEST(Film, WritesToWhatTheOutputNames)
 // set, as under script); what the terminal showed, and the wait status.
 int sur_terminal(std::vector<std::string> args, int colonnes, std::string *vu, Arrivees *quand = nullptr)
 {
-    args.insert(args.begin(), FEU_FILM);
+    std::vector<std::string> c = commande_film();
+    args.insert(args.begin(), c.begin(), c.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
@@ -623,7 +676,7 @@ int sur_terminal(std::vector<std::string> args, int colonnes, std::string *vu, A
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int statut = recueille(p, maitre, vu, -1, 60s, quand);
+    int statut = recueille(p, maitre, vu, -1, LENTEUR * 60s, quand);
     close(maitre);
     return statut;
 }
