@@ -41,6 +41,7 @@ let echap = false;
 let etat = 'fin';     // 'marche', 'attente' (for the visitor to start it) or 'fin'
 let prevu = false;    // a refresh is asked for
 let frappees = [];    // frames that had Enter down, as [from, to]
+let paroles = 0;      // messages put on the line so far
 
 // The value as given: '+' stays a plus, which URLSearchParams would make a
 // space; a broken escape stays as written.
@@ -87,6 +88,7 @@ function reglages(valeurs) {
 const compte = n => `${n} ${n === 1 ? 'frame' : 'frames'}`;
 
 function dit(message) {
+    paroles++;
     ligne.textContent = message;
     lien.hidden = true;
 }
@@ -225,12 +227,16 @@ async function partage_lien() {
         dit(`Only the first ${wasm.feu_images_max()} frames can be shared, and this fire has ${faites}.`);
         return;
     }
-    const q = [`seed=${graine}`, `frames=${faites}`];
+    const n = faites;
+    const q = [`seed=${graine}`, `frames=${n}`];
     if (frappees.length)
         q.push(`enter=${liste_frappes()}`);
     if (vitesse !== 1)
         q.push(`speed=${vitesse}`);
     const adresse = `${location.origin}${location.pathname}?${q.join('&')}`;
+    // The line is this action's until a later one speaks: the clipboard may
+    // answer after a Stop, a Start again or another Share.
+    const mienne = ++paroles;
     let copie = false;
     try {
         await navigator.clipboard.writeText(adresse);
@@ -238,7 +244,9 @@ async function partage_lien() {
     } catch {
         // No clipboard, or not allowed: the link is shown to copy by hand.
     }
-    ligne.textContent = copie ? `Copied, the link to these ${compte(faites)}:` : `The link to these ${compte(faites)}:`;
+    if (mienne !== paroles)
+        return;
+    ligne.textContent = copie ? `Copied, the link to these ${compte(n)}:` : `The link to these ${compte(n)}:`;
     lien.value = adresse;
     lien.hidden = false;
     if (!copie) {

@@ -73,6 +73,9 @@ test('right parameters in any form run', async () => {
         // What social sites and mail programs add, and names in another case.
         ['fbclid=IwAR0x-y_z&seed=32&frames=40&utm_source=newsletter&utm_medium=email', 32, 40, ''],
         ['SEED=1&seed=33&Frames=5&frames=45&enter=10-12&colour=red&=&&x', 33, 45, '10-12'],
+        // Seeds past a signed 32-bit integer's, up to the last.
+        ['seed=2147483648&frames=20&enter=5', 2147483648, 20, '5'],
+        ['seed=4294967295&frames=25', 4294967295, 25, ''],
     ];
     for (const [recherche, graine, frames, enter] of bons) {
         const p = await o.onglet(m.b);
@@ -80,6 +83,7 @@ test('right parameters in any form run', async () => {
         await o.jusqua(p, frames);
         assert.equal(await o.images(p), frames, recherche);
         assert.equal(await o.attr(p, 'data-enter'), enter || null, recherche);
+        assert.equal(await o.attr(p, 'data-seed'), String(graine), recherche);
         const e = o.ecarts(await o.toile(p), o.attendu(graine, frames, enter));
         assert.equal(e.differents, 0, `${recherche}: ${e.premier}`);
         assert.deepEqual(p.erreurs, [], recherche);

@@ -25,6 +25,10 @@ const ecrans = [
     { nom: 'a small window', width: 640, height: 480, deviceScaleFactor: 1 },
     { nom: 'the tests\' own window at 2', width: 1000, height: 760, deviceScaleFactor: 2 },
     { nom: 'a window at 1.5', width: 900, height: 700, deviceScaleFactor: 1.5 },
+    // Sizes that fall between screen pixels: the height limits the fire
+    // to 792.53 pixels wide; an odd width at 1.5 to 1351.5 screen pixels.
+    { nom: 'a window the height limits', width: 900, height: 700, deviceScaleFactor: 1 },
+    { nom: 'an odd width at 1.5', width: 901, height: 1000, deviceScaleFactor: 1.5 },
 ];
 
 // Where everything stands, in CSS pixels.
@@ -62,8 +66,11 @@ function verifie(e, r) {
     assert.ok(c.left >= 0 && c.top >= 0 && c.right <= r.w && c.bottom <= r.h, 'the controls are outside the window');
     assert.ok(Math.abs(t.width * 3 - t.height * 4) <= 4 / r.ratio, `${boite}: not 4:3`);
     const a = attendue(r);
-    // Within a screen pixel: the size is rounded down to whole ones.
+    // Within a screen pixel: the size is rounded down to whole ones, so
+    // never past the room (give or take the layout's 64ths of a pixel).
     assert.ok(Math.abs(t.width - a.largeur) <= 1 / r.ratio, `${boite}: ${t.width} wide, not ${a.largeur}`);
+    assert.ok(t.width <= a.largeur + 1 / 64 && t.height <= a.largeur * 3 / 4 + 1 / 64,
+        `${boite}: larger than its room, ${a.largeur} by ${a.largeur * 3 / 4}`);
     assert.ok(t.width >= 0.9 * a.plus_grande, `${t.width} wide, less than 90 % of the ${a.plus_grande} it has room for`);
 }
 

@@ -122,6 +122,10 @@ test('a new build takes the place of the one kept, on the next visits', async ()
         await tenue(p);
         assert.deepEqual(await caches(p), [`feu ${s.url} ${ancienne}`]);
         assert.equal(await marque(), null);
+        // Caches of others on the same origin, there before the new build:
+        // another page's of this kind, in a folder below, and anyone's.
+        const autres = [`feu ${s.url}autre/ ${ancienne}`, 'ailleurs'];
+        await p.evaluate(noms => Promise.all(noms.map(n => window.caches.open(n))), autres);
 
         fs.appendFileSync(path.join(copie, 'feu.js'), "\ndocument.documentElement.dataset.marque = 'nouvelle';\n");
         reecrit(copie);
@@ -130,23 +134,25 @@ test('a new build takes the place of the one kept, on the next visits', async ()
 
         // Back on the page, which the old worker still serves; meanwhile
         // the browser finds the new one, which keeps the new files and
-        // drops the old cache.
+        // drops the old cache, and only that one. Its activation ends
+        // once it has dropped what it drops.
         await p.reload();
         await feu(p, 20261215, 30);
-        const attendus = [`feu ${s.url} ${nouvelle}`];
-        let noms;
-        for (let fin = Date.now() + 30000; Date.now() < fin; await new Promise(r => setTimeout(r, 200))) {
-            noms = await caches(p);
-            if (noms.length === 1 && noms[0] === attendus[0])
-                break;
-        }
-        assert.deepEqual(noms, attendus);
+        const [vieux, neuf] = [`feu ${s.url} ${ancienne}`, `feu ${s.url} ${nouvelle}`];
+        await p.waitForFunction(async (v, n) => {
+            const r = await navigator.serviceWorker.getRegistration();
+            const noms = await window.caches.keys();
+            return !r.installing && !r.waiting && r.active?.state === 'activated' && noms.includes(n) && !noms.includes(v);
+        }, { timeout: 30000, polling: 200 }, vieux, neuf).catch(async () =>
+            assert.fail(`no new worker in place; the caches: ${(await caches(p)).join(', ')}`));
+        const attendus = [neuf, ...autres].sort();
+        assert.deepEqual((await caches(p)).sort(), attendus);
         // And once more: the new files.
         await p.reload();
         await feu(p, 20261215, 30);
         assert.equal(await marque(), 'nouvelle');
-        assert.deepEqual(await caches(p), attendus);
-        assert.equal((await gardes(p, attendus[0])).length, fs.readdirSync(copie).length);
+        assert.deepEqual((await caches(p)).sort(), attendus);
+        assert.equal((await gardes(p, neuf)).length, fs.readdirSync(copie).length);
         assert.deepEqual(p.erreurs, []);
         await p.close();
     } finally {

@@ -114,8 +114,18 @@ test('Start again: a fresh run, without a reload, without the address\'s end or 
     await o.jusqua(p, 420);
     assert.equal(await etat(p), 'marche');
     assert.equal(await o.attr(p, 'data-enter'), null);
+    // A press now lists its own frames alone, not the old run's with them;
+    // the pixels and the shared link too.
+    await p.keyboard.press('Enter');
+    const [[de], ...autres] = await frappes(p, 1, true, 'Enter pressed after Start again');
+    const enter = await o.attr(p, 'data-enter');
+    assert.ok(autres.length === 0 && de > 420, `the frames with Enter down: ${enter}`);
     await p.keyboard.press('Escape');
-    await arretee(p, graine);
+    const fin = await arretee(p, graine);
+    await clique(p, 'partage');
+    await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 30000 });
+    assert.equal(await p.$eval('#lien', l => l.value),
+        `${m.s.url}?seed=${graine}&frames=${fin}&enter=${enter}&speed=2`);
     // Started again after a stop, it runs again, with another seed.
     const arret = await o.images(p);
     await clique(p, 'encore');
@@ -172,6 +182,33 @@ test('the keyboard alone works every button, and no button throws a burst', asyn
     await p.close();
 });
 
+// Refused the clipboard, Share shows the link selected in its field, for
+// the visitor to copy; Enter typed there is the field's, not a burst.
+test('Enter in the shown link\'s field throws no burst', async () => {
+    const p = await o.onglet(m.b);
+    await p.evaluateOnNewDocument(() => {
+        navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+    });
+    await p.goto(`${m.s.url}?seed=48&speed=2`);
+    await o.jusqua(p, 10);
+    await clique(p, 'partage');
+    await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 30000 });
+    assert.equal(await p.evaluate(() => document.activeElement.id), 'lien');
+    // The frame the page was at when the key reached it, once its own
+    // handler has run: a burst would show in the next one.
+    await p.evaluate(() => window.addEventListener('keydown', e => {
+        if (e.code === 'Enter')
+            window.vue = Number(document.getElementById('feu').dataset.frame);
+    }));
+    await p.keyboard.press('Enter');
+    await p.waitForFunction(() => window.vue !== undefined, { timeout: 30000 });
+    await o.jusqua(p, await p.evaluate(() => window.vue) + 2);
+    assert.equal(await o.attr(p, 'data-enter'), null, 'Enter in the link\'s field threw a burst');
+    assert.equal(await p.evaluate(() => document.activeElement.id), 'lien');
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
 test('Full screen, and back', async () => {
     const p = await o.onglet(m.b);
     await p.goto(`${m.s.url}?seed=44`);
@@ -190,7 +227,8 @@ test('Full screen, and back', async () => {
 // in a new page replays the same last frame, which is the native run's.
 // Where the clipboard may be written, the link is there; else it is shown.
 const partages = [
-    { nom: 'copied to the clipboard', graine: 45, presse_papiers: true },
+    // The largest seed: past a signed 32-bit integer's, in the link too.
+    { nom: 'copied to the clipboard', graine: 4294967295, presse_papiers: true },
     { nom: 'shown where the browser refuses the clipboard', graine: 46, presse_papiers: false },
 ];
 
@@ -253,6 +291,81 @@ for (const c of partages) {
         await contexte.close();
     });
 }
+
+// A clipboard that answers when the test says (window.reponds, once the
+// page has asked it: window.demandee is the text). window.repondu is set
+// once the page's own handlers of the answer have run: they were there
+// first, and a timer comes after every one of them.
+function presse_papiers_lent() {
+    navigator.clipboard.writeText = texte => {
+        window.demandee = texte;
+        let oui, non;
+        const reponse = new Promise((a, b) => { [oui, non] = [a, b]; });
+        window.reponds = copie => {
+            if (copie)
+                oui();
+            else
+                non(new DOMException('Write permission denied.', 'NotAllowedError'));
+            const fini = () => setTimeout(() => { window.repondu = true; });
+            reponse.then(fini, fini);
+        };
+        return reponse;
+    };
+}
+
+// A message is the action's that caused it: a clipboard that answers after
+// a later action's message changes nothing on the line. With no later
+// action, the answer is Share's, about the frames its link replays.
+async function stoppee(p) {
+    await p.waitForFunction(() => /^Stopped after /.test(document.getElementById('ligne').textContent),
+        { timeout: 30000 }).catch(async () => assert.fail(`not stopped: the line says '${await o.ligne(p)}'`));
+}
+
+const tardives = [
+    { nom: 'no later action' },
+    { nom: 'a later Stop', apres: p => clique(p, 'arret').then(() => stoppee(p)) },
+    { nom: 'a later Escape', apres: p => p.keyboard.press('Escape').then(() => stoppee(p)) },
+    {
+        nom: 'a later Start again',
+        apres: async p => {
+            const [graine, n] = [await o.attr(p, 'data-seed'), await o.images(p)];
+            await clique(p, 'encore');
+            await relancee(p, graine, n);
+        },
+    },
+];
+
+for (const c of tardives)
+    for (const copie of [true, false])
+        test(`Share's clipboard ${copie ? 'copies' : 'refuses'} late, after ${c.nom}`, async () => {
+            const p = await o.onglet(m.b);
+            await p.evaluateOnNewDocument(presse_papiers_lent);
+            await p.goto(`${m.s.url}?seed=49&speed=2`);
+            await o.jusqua(p, 30);
+            await clique(p, 'partage');
+            await p.waitForFunction(() => window.reponds, { timeout: 30000 });
+            const demandee = await p.evaluate(() => window.demandee);
+            const n = Number(new URL(demandee).searchParams.get('frames'));
+            if (c.apres) {
+                await c.apres(p);
+            } else {
+                // Frames go on meanwhile: the line must still count the link's.
+                await o.jusqua(p, n + 10);
+            }
+            const avant = await o.ligne(p);
+            await p.evaluate(k => window.reponds(k), copie);
+            await p.waitForFunction(() => window.repondu, { timeout: 30000 });
+            if (c.apres) {
+                assert.equal(await o.ligne(p), avant, 'the late answer wrote over the later message');
+                assert.equal(await p.$eval('#lien', l => l.hidden), true, 'the late answer showed the link');
+            } else {
+                assert.equal(await o.ligne(p), `${copie ? 'Copied, the' : 'The'} link to these ${n} frames:`);
+                assert.equal(await p.$eval('#lien', l => l.value), demandee);
+                assert.equal(await p.$eval('#lien', l => l.hidden), false);
+            }
+            assert.deepEqual(p.erreurs, []);
+            await p.close();
+        });
 
 // With less motion asked for, the first frame only, until Start.
 test('less motion: the first frame waits for Start', async () => {
