@@ -15,6 +15,7 @@ import * as o from './outils.mjs';
 const SOURCE = fileURLToPath(new URL('../../web/', import.meta.url));
 const CMAKE = process.env.FEU_CMAKE || 'cmake';
 const WEB = process.env.FEU_WEB;
+const LISTE = process.env.FEU_WEB_LISTE;   // the page's files as the build lists them
 
 const m = o.plateau();
 
@@ -22,6 +23,8 @@ before(() => {
     const manque = ['hors-ligne.js', 'feu.webmanifest'].filter(f => !WEB || !fs.existsSync(path.join(WEB, f)));
     if (manque.length)
         throw new Error(`${manque.join(', ')} missing from ${WEB}: build the page with sh scripts/web.sh --build`);
+    if (!LISTE || !fs.existsSync(LISTE))
+        throw new Error(`no list of the page's files at '${LISTE}': run through ctest, once the page is built`);
     try {
         execFileSync(CMAKE, ['--version']);
     } catch (e) {
@@ -40,6 +43,11 @@ function empreinte(dossier) {
 // The worker of a page's folder written again, as the build writes it.
 function reecrit(dossier) {
     execFileSync(CMAKE, [`-DPAGE=${dossier}`, `-DMODELE=${SOURCE}hors-ligne.js`, '-P', `${SOURCE}empreinte.cmake`]);
+}
+
+// The build's cleanup of a page's folder, against a list of its files.
+function menage(dossier, liste) {
+    execFileSync(CMAKE, [`-DPAGE=${dossier}`, `-DLISTE=${liste}`, '-DTRAVAILLEUR=hors-ligne.js', '-P', `${SOURCE}menage.cmake`]);
 }
 
 // Waits until a service worker answers for the page.
@@ -158,6 +166,42 @@ test('a new build takes the place of the one kept, on the next visits', async ()
     } finally {
         await s?.ferme();
         fs.rmSync(copie, { recursive: true, force: true });
+    }
+});
+
+// The page's folder holds the files the build lists and nothing else. An
+// older build's folder, with a file since dropped from the list and things
+// put there by hand, is left by the build's cleanup with the files listed,
+// and the worker, written again, names no other.
+test('the page\'s folder holds what the build lists, and a file dropped from the list leaves it', () => {
+    const liste = fs.readFileSync(LISTE, 'utf8').split('\n').filter(Boolean);
+    assert.ok(liste.includes('feu.webmanifest') && liste.includes('hors-ligne.js'), `the list: ${liste.join(' ')}`);
+    assert.deepEqual(fs.readdirSync(WEB).sort(), [...liste].sort(), `${WEB}, against ${LISTE}`);
+    const dossier = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-menage-'));
+    try {
+        const copie = path.join(dossier, 'page');
+        fs.cpSync(WEB, copie, { recursive: true });
+        const reste = liste.filter(n => n !== 'feu.webmanifest').sort();
+        const courte = path.join(dossier, 'site.txt');
+        fs.writeFileSync(courte, `${reste.join('\n')}\n`);
+        fs.writeFileSync(path.join(copie, 'ancien.js'), '');
+        fs.writeFileSync(path.join(copie, '.cache'), '');
+        fs.mkdirSync(path.join(copie, 'vieux'));
+        fs.writeFileSync(path.join(copie, 'vieux', 'feu.js'), '');
+        menage(copie, courte);
+        assert.deepEqual(fs.readdirSync(copie).sort(), reste.filter(n => n !== 'hors-ligne.js'),
+            'the cleanup left these, the worker that named the rest included');
+        reecrit(copie);
+        assert.deepEqual(fs.readdirSync(copie).sort(), reste);
+        const travailleur = fs.readFileSync(path.join(copie, 'hors-ligne.js'), 'utf8');
+        const nommes = [.../^const FICHIERS = \[(.*)\];$/m.exec(travailleur)[1].matchAll(/'([^']*)'/g)].map(n => n[1]);
+        assert.deepEqual(nommes, ['./', ...reste.filter(n => n !== 'hors-ligne.js')]);
+        // Nothing more to take: the worker stays.
+        menage(copie, courte);
+        assert.deepEqual(fs.readdirSync(copie).sort(), reste);
+        assert.equal(fs.readFileSync(path.join(copie, 'hors-ligne.js'), 'utf8'), travailleur);
+    } finally {
+        fs.rmSync(dossier, { recursive: true, force: true });
     }
 });
 
