@@ -1,6 +1,8 @@
-// What the browser tests share: the built page served on 127.0.0.1, Debian's
-// chromium started headless with a profile of its own, the canvas read back,
-// and the native run it is held to.
+// What the browser tests share: the built page served on 127.0.0.1, the
+// engine of FEU_MOTEUR started with a profile of its own, the canvas read
+// back, and the native run it is held to. The engines: Debian's chromium and
+// firefox-esr, headless, driven by puppeteer-core; WebKitGTK, through its
+// WebDriver (webdriver.mjs), on the X display it is given.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,7 +15,16 @@ import { after, before } from 'node:test';
 const WEB = process.env.FEU_WEB;                // the built page
 const ATTENDU = process.env.FEU_ATTENDU;        // the native run, as RGB
 const MODULES = process.env.FEU_NODE_MODULES;   // where npm ci put puppeteer-core
-export const CHROMIUM = process.env.FEU_CHROMIUM || '/usr/bin/chromium';
+
+// The engine the tests drive, and for each, the program it needs and the
+// Debian package that has it.
+export const MOTEUR = process.env.FEU_MOTEUR || 'chromium';
+const MOTEURS = {
+    chromium: { programme: process.env.FEU_CHROMIUM || '/usr/bin/chromium', paquet: 'chromium' },
+    firefox: { programme: process.env.FEU_FIREFOX || '/usr/bin/firefox-esr', paquet: 'firefox-esr' },
+    webkit: { programme: process.env.FEU_WEBKIT || '/usr/bin/WebKitWebDriver', paquet: 'webkit2gtk-driver' },
+};
+export const CHROMIUM = MOTEURS.chromium.programme;
 
 // Anything missing fails the test, saying what to do.
 export function verifie() {
@@ -23,9 +34,14 @@ export function verifie() {
     for (const f of ['index.html', 'feu.js', 'feu.wasm', 'feu-simd128.wasm'])
         if (WEB && !fs.existsSync(path.join(WEB, f)))
             manque.push(`${path.join(WEB, f)} is missing: build the page with sh scripts/web.sh --build (it needs Debian's emscripten)`);
-    if (!fs.existsSync(CHROMIUM))
-        manque.push(`no browser at ${CHROMIUM}: install Debian's chromium (sh scripts/etapes/dependances.sh --tests)`);
-    for (const paquet of ['puppeteer-core', 'axe-core'])
+    const e = MOTEURS[MOTEUR];
+    if (!e)
+        manque.push(`FEU_MOTEUR is '${MOTEUR}': the engines are ${Object.keys(MOTEURS).join(', ')}`);
+    else if (!fs.existsSync(e.programme))
+        manque.push(`no ${MOTEUR} at ${e.programme}: install Debian's ${e.paquet} (sh scripts/etapes/dependances.sh --tests)`);
+    if (MOTEUR === 'webkit' && !process.env.DISPLAY)
+        manque.push('WebKitGTK needs an X display: run through ctest, whose webkit tests start an Xvfb of their own');
+    for (const paquet of ['puppeteer-core', 'axe-core', 'selenium-webdriver'])
         if (MODULES && !fs.existsSync(path.join(MODULES, paquet)))
             manque.push(`no ${paquet} in ${MODULES}: the web_npm test runs npm ci there`);
     if (manque.length)
@@ -80,20 +96,50 @@ export function plateau() {
     return m;
 }
 
-// Chromium, headless, with no network of its own and a fresh profile in a
-// folder that goes with it; plus, if given, switches of the caller's.
-export async function navigateur(plus = []) {
+// A case the engine's driver cannot express, by engine: for this engine, if
+// listed, the test says why in its output and is marked skipped, and the
+// caller returns. docs/tests.md lists these cases.
+//   if (o.inexprimable(t, { webkit: 'its WebDriver has no touch' })) return;
+export function inexprimable(t, raisons) {
+    const r = raisons[MOTEUR];
+    if (!r)
+        return false;
+    t.diagnostic(`not run in ${MOTEUR}, which cannot express it: ${r}`);
+    t.skip(`not expressible in ${MOTEUR}: ${r}`);
+    return true;
+}
+
+// The engine, with no network of its own and a fresh profile in a folder
+// that goes with it. options.simd false: an engine that cannot compile
+// WebAssembly's 128-bit vectors.
+export async function navigateur(options = {}) {
+    const simd = options.simd ?? true;
+    if (MOTEUR === 'webkit') {
+        let pilote;
+        try {
+            pilote = await import('./webdriver.mjs');
+        } catch (e) {
+            throw new Error(`no driver for WebKitGTK: tests/web/webdriver.mjs (${e.message})`);
+        }
+        return pilote.navigateur({ ...options, simd, programme: MOTEURS.webkit.programme, modules: MODULES });
+    }
     const require = createRequire(path.join(MODULES, 'package.json'));
     const puppeteer = require('puppeteer-core');
-    const profil = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-chromium-'));
-    const b = await puppeteer.launch({
-        executablePath: CHROMIUM,
-        headless: true,
-        userDataDir: profil,
-        defaultViewport: { width: 1000, height: 760 },
-        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync', ...plus],
-    });
+    const profil = fs.mkdtempSync(path.join(os.tmpdir(), `feu-${MOTEUR}-`));
+    const commun = { headless: true, userDataDir: profil, defaultViewport: { width: 1000, height: 760 } };
+    // V8 gives WebAssembly its 128-bit vectors only on a processor with
+    // SSE4.1: told there is none, this Chromium has none. Firefox has no
+    // such setting.
+    if (MOTEUR === 'firefox' && !simd)
+        throw new Error('Firefox cannot be started without 128-bit vectors');
+    const b = MOTEUR === 'firefox'
+        ? await puppeteer.launch({ ...commun, browser: 'firefox', executablePath: MOTEURS.firefox.programme })
+        : await puppeteer.launch({
+            ...commun, executablePath: CHROMIUM,
+            args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                ...(simd ? [] : ['--js-flags=--no-enable-sse4-1'])],
+        });
     const close = b.close.bind(b);
     b.close = async () => {
         await close();
