@@ -53,31 +53,57 @@ const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascrip
 
 // A static server of the page on a free port of 127.0.0.1. It also counts
 // what was asked of it, so that a test can tell that no module was loaded;
-// and, request by request, the headers it came with (requetes).
+// and, request by request, the headers it came with (requetes). Cut off
+// (coupe), it answers nothing: the connection is dropped, as with no
+// network.
+// For WebKitGTK, whose driver cannot run a script before the page's, every
+// HTML file gets one first, served at pilote.AVANT and not counted: the
+// scripts the page about to load asked for, and its error recorder, which
+// the server tells of the statuses of 400 and over (webdriver.mjs).
 export async function serveur(dossier = WEB, entetes = {}) {
+    const pilote = MOTEUR === 'webkit' ? await import('./webdriver.mjs') : null;
     const requetes = [];
+    let r = null;
     const s = http.createServer((req, res) => {
         const chemin = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+        if (pilote && chemin === pilote.AVANT) {
+            res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-store' });
+            res.end(pilote.prelude());
+            return;
+        }
         requetes.push({ chemin, entetes: req.headers });
+        if (r.coupe) {
+            req.socket.destroy();
+            return;
+        }
         const fichier = path.join(dossier, chemin.endsWith('/') ? chemin + 'index.html' : chemin);
         if (!fichier.startsWith(dossier) || !fs.existsSync(fichier) || !fs.statSync(fichier).isFile()) {
+            pilote?.faute(`status 404: ${req.url}`);
             res.writeHead(404);
             res.end();
             return;
         }
         res.writeHead(200, { 'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream', ...entetes });
+        if (pilote && fichier.endsWith('.html')) {
+            const html = fs.readFileSync(fichier, 'utf8');
+            const i = html.includes('<script') ? html.indexOf('<script') : html.indexOf('</head>');
+            res.end(`${html.slice(0, i)}<script src="${pilote.AVANT}"></script>${html.slice(i)}`);
+            return;
+        }
         fs.createReadStream(fichier).pipe(res);
     });
     await new Promise(r => s.listen(0, '127.0.0.1', r));
-    return {
+    r = {
         url: `http://127.0.0.1:${s.address().port}/`,
         // The paths alone.
         get demandes() {
             return requetes.map(r => r.chemin);
         },
         requetes,
+        coupe: false,
         ferme: () => new Promise(r => s.close(r)),
     };
+    return r;
 }
 
 // A test file's set: its page server (m.s) and browser (m.b), started
@@ -163,6 +189,9 @@ export async function onglet(b, travailleur = false) {
         e => console.error(`Content-Security-Policy violation: ${e.violatedDirective} ${e.blockedURI}`)));
     // In front, where it gets display refreshes.
     await p.bringToFront();
+    // WebKitGTK's pages record their own.
+    if (p.erreurs)
+        return p;
     p.erreurs = [];
     p.on('console', m => {
         if (m.type() === 'error')
