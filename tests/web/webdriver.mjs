@@ -114,6 +114,15 @@ export async function navigateur(options = {}) {
     };
     if (options.simd === false)
         env.JSC_useWasmSIMD = 'false';
+    if (options.tactile)
+        inexprimable('a finger: Xvfb has no touch screen, and the driver sends a touch pointer as a mouse');
+    // GTK's animations off: WebKitGTK's visitor then asks for less motion.
+    if (options.mouvement === false) {
+        fs.mkdirSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
+        fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
+    }
+    // The clipboard read back without a paste asked for by the visitor.
+    const args = ['--automation', ...(options.presse_papiers ? ['--javascript-can-access-clipboard=true'] : [])];
     const port = await port_libre();
     let sortie = '';
     const pilote = spawn(options.programme, [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -140,7 +149,7 @@ export async function navigateur(options = {}) {
         }
         const caps = new Capabilities();
         caps.set('browserName', 'MiniBrowser');
-        caps.set('webkitgtk:browserOptions', { args: ['--automation'] });
+        caps.set('webkitgtk:browserOptions', { args });
         d = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(caps).build()
             .catch(e => { throw new Error(`no WebKitGTK session: ${e.message}; ${raison()}`); });
         // Long enough for the longest wait of a test, done in the page.
@@ -148,7 +157,7 @@ export async function navigateur(options = {}) {
     } catch (e) {
         pilote.kill();
         await fin;
-        fs.rmSync(maison, { recursive: true, force: true });
+        fs.rmSync(maison, { recursive: true, force: true, maxRetries: 20 });
         throw e;
     }
     return browser(d, Command, { pilote, fin, maison, options });
@@ -181,12 +190,23 @@ function browser(d, Command, etat) {
         await d.quit().catch(() => {});
         etat.pilote.kill();
         await etat.fin;
-        fs.rmSync(etat.maison, { recursive: true, force: true });
+        fs.rmSync(etat.maison, { recursive: true, force: true, maxRetries: 20 });
     };
-    // A context of its own is another browser: nothing kept is shared.
-    b.createBrowserContext = () => navigateur(etat.options);
-    // WebKit lets a click write to the clipboard without asking.
-    b.overridePermissions = async () => {};
+    // A context of its own is another browser: nothing kept is shared. It
+    // starts with its first page, once told whether its pages may read the
+    // clipboard (WebKit lets a click write it as it is).
+    b.createBrowserContext = async () => {
+        const options = { ...etat.options };
+        let autre = null;
+        return {
+            presse_papiers: async () => { options.presse_papiers = true; },
+            newPage: async () => {
+                autre ??= navigateur(options);
+                return (await autre).newPage();
+            },
+            close: async () => (await autre)?.close(),
+        };
+    };
     b.ancre = ancre;
     b.fenetre = h => { fenetre = h; };
     return b;
@@ -268,6 +288,22 @@ function page(b, d, h) {
         const r = document.querySelector(s).getBoundingClientRect();
         return { x: r.x, y: r.y, width: r.width, height: r.height };
     }, [sel]);
+    // By the browser's accessibility tree: ::-p-aria([name="..."][role="..."]),
+    // puppeteer's 'image' being ARIA's img.
+    p.$$ = async sel => {
+        const aria = /^::-p-aria\((.*)\)$/.exec(sel);
+        if (!aria)
+            inexprimable(`the selector ${sel}`);
+        const voulu = Object.fromEntries([...aria[1].matchAll(/\[(\w+)="([^"]*)"\]/g)].map(m => [m[1], m[2]]));
+        const role = { image: 'img' }[voulu.role] ?? voulu.role;
+        return dans(async () => {
+            const trouves = [];
+            for (const e of await d.findElements({ css: 'body *' }))
+                if ((!role || await e.getAriaRole() === role) && (voulu.name === undefined || await e.getAccessibleName() === voulu.name))
+                    trouves.push({ evaluate: fn => dans(() => d.executeScript(`return (${fn.toString()})(arguments[0]);`, e)) });
+            return trouves;
+        });
+    };
     p.focus = sel => fonction(s => document.querySelector(s).focus(), [sel]);
     p.click = async sel => {
         await fonction(s => document.querySelector(s).scrollIntoView({ block: 'nearest', inline: 'nearest' }), [sel]);
@@ -312,9 +348,16 @@ function page(b, d, h) {
         if (p.cachee) {
             await dans(() => d.manage().window().setRect(p.taille));
             p.cachee = false;
-        } else {
-            await dans(() => d.switchTo().window(h));
         }
+        // The driver gives the focus to a window it switches to, not to the
+        // one it is in.
+        await b.execute(null, async () => {
+            await d.switchTo().window(b.ancre);
+            await d.switchTo().window(h);
+            b.fenetre(h);
+        });
+        await p.waitForFunction(() => document.hasFocus(), { timeout: 30000, polling: 50 })
+            .catch(() => { throw new Error('the window brought to the front did not get the focus'); });
     };
     p.fenetre = h;
 
@@ -326,10 +369,15 @@ function page(b, d, h) {
         if (v.isMobile || v.hasTouch)
             inexprimable('a phone, with touch: the driver cannot emulate a mobile device');
         if (!p.bords) {
-            const t = await fonction(() => [outerWidth - innerWidth, outerHeight - innerHeight], []);
+            const t = await fonction(() => [outerWidth - innerWidth, outerHeight - innerHeight, screen.width, screen.height], []);
             p.bords = { w: t[0], h: t[1] };
+            p.ecran = { w: t[2], h: t[3] };
         }
-        p.taille = { x: 0, y: 0, width: v.width + p.bords.w, height: v.height + p.bords.h };
+        // With no window manager, the focus is the window under the X
+        // pointer, which stays in the middle of the screen: every window is
+        // put there, and the one on top has the focus.
+        const w = v.width + p.bords.w, hh = v.height + p.bords.h;
+        p.taille = { x: Math.max(0, Math.round((p.ecran.w - w) / 2)), y: Math.max(0, Math.round((p.ecran.h - hh) / 2)), width: w, height: hh };
         await dans(() => d.manage().window().setRect(p.taille));
         await p.waitForFunction((w, hh) => innerWidth === w && innerHeight === hh,
             { timeout: 30000, polling: 50 }, v.width, v.height)
