@@ -164,8 +164,8 @@ async function au_centre(p, selecteur) {
 }
 
 for (const c of pointeurs) {
-    test(`${c.nom} held`, async t => {
-        if (o.inexprimable(t, c.inexprimable ?? {}))
+    test(`${c.nom} held`, async essai => {
+        if (o.inexprimable(essai, c.inexprimable ?? {}))
             return;
         const p = await ouvre(`seed=${c.graine}&frames=200&speed=2`);
         const [x, y] = await au_centre(p, c.sur);
