@@ -182,13 +182,14 @@ for (const c of pointeurs) {
 // Enter down end before the tab came back.
 const ailleurs = [
     { nom: 'Enter', graine: 15, appuie: p => p.keyboard.down('Enter'), lache: a => a.keyboard.up('Enter') },
-    // puppeteer lets a button up only where it went down: the other tab is
-    // told directly.
+    // puppeteer lets a button up only where it went down: Chromium's other
+    // tab is told directly. WebDriver keeps the input tab by tab: there the
+    // other tab has no button down, and letting go sends nothing.
     {
         nom: 'the mouse button', graine: 19,
         appuie: p => au_centre(p, 'canvas').then(([x, y]) => p.mouse.move(x, y)).then(() => p.mouse.down()),
-        lache: a => a.createCDPSession().then(s => s.send('Input.dispatchMouseEvent',
-            { type: 'mouseReleased', x: 10, y: 10, button: 'left', clickCount: 1 })),
+        lache: a => (o.MOTEUR === 'chromium' ? a.createCDPSession().then(s => s.send('Input.dispatchMouseEvent',
+            { type: 'mouseReleased', x: 10, y: 10, button: 'left', clickCount: 1 })) : a.mouse.up()),
     },
 ];
 
