@@ -69,14 +69,32 @@ function verifie(e, r) {
 
 for (const e of ecrans) {
     test(`${e.nom}, ${e.width}x${e.height} at ${e.deviceScaleFactor}`, async () => {
-        const p = await o.onglet(m.b);
+        // A finger: a browser whose pointer is one.
+        const p = await o.onglet(e.hasTouch ? await m.tactile() : m.b);
         await p.setViewport(e);
         // Every shift from the first paint, as the browser scores them;
-        // those not yet handed to the observer included.
+        // those not yet handed to the observer included. Not every engine
+        // scores them: where the fire, the controls and the buttons stand is
+        // also noted at every refresh from the first, each place once (the
+        // line moves as it gets its first words, unseen).
         await p.evaluateOnNewDocument(() => {
             window.decalages = [];
-            window.observateur = new PerformanceObserver(l => window.decalages.push(...l.getEntries().map(d => d.value)));
-            window.observateur.observe({ type: 'layout-shift', buffered: true });
+            if (PerformanceObserver.supportedEntryTypes.includes('layout-shift')) {
+                window.observateur = new PerformanceObserver(l => window.decalages.push(...l.getEntries().map(d => d.value)));
+                window.observateur.observe({ type: 'layout-shift', buffered: true });
+            }
+            window.places = [];
+            const note = () => {
+                const boites = ['feu', 'commandes', 'boutons'].map(id => document.getElementById(id)?.getBoundingClientRect());
+                if (boites.every(b => b)) {
+                    const [f, ...autres] = boites;
+                    const place = JSON.stringify([f.x, f.y, f.width, f.height, ...autres.flatMap(b => [b.x, b.y])]);
+                    if (window.places.at(-1) !== place)
+                        window.places.push(place);
+                }
+                requestAnimationFrame(note);
+            };
+            requestAnimationFrame(note);
         });
         await p.goto(`${m.s.url}?seed=3`);
         // Two seconds of frames at 60 refreshes a second, however long
@@ -84,8 +102,10 @@ for (const e of ecrans) {
         await o.jusqua(p, 120);
         const r = await mesure(p);
         verifie(e, r);
-        assert.deepEqual(await p.evaluate(() => [...window.decalages, ...window.observateur.takeRecords().map(d => d.value)]),
+        assert.deepEqual(await p.evaluate(() => [...window.decalages, ...(window.observateur?.takeRecords() ?? []).map(d => d.value)]),
             [], 'the layout shifted');
+        const places = await p.evaluate(() => window.places);
+        assert.equal(places.length, 1, `the fire, the controls or the buttons moved: ${places.join(' then ')}`);
         assert.equal(r.ligne, e.hasTouch ? 'Hold a finger on the fire for bursts.'
             : 'Hold Enter, or the mouse button on the fire, for bursts. Escape stops.');
         assert.deepEqual(p.erreurs, []);
@@ -102,7 +122,7 @@ test('the window changes under a running page, which follows', async () => {
     // when it gets round to it: until then, the last size stands.
     for (const e of ecrans) {
         await p.setViewport(e);
-        await o.finit_par(async () => verifie(e, await mesure(p)));
+        await o.finit_par(async () => verifie(e, await mesure(p))).catch(x => assert.fail(`${e.nom}: ${x.message}`));
     }
     assert.deepEqual(p.erreurs, []);
     await p.close();

@@ -53,9 +53,10 @@ const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascrip
 
 // A static server of the page on a free port of 127.0.0.1. It also counts
 // what was asked of it, so that a test can tell that no module was loaded;
-// and, request by request, the headers it came with (requetes). Cut off
-// (coupe), it answers nothing: the connection is dropped, as with no
-// network.
+// and, request by request, the headers it came with (requetes). Nothing it
+// sends is kept in the browser's HTTP cache: what a page gets without
+// asking it, a service worker gave. Cut off (coupe), it answers nothing: the
+// connection is dropped, as with no network.
 // For WebKitGTK, whose driver cannot run a script before the page's, every
 // HTML file gets one first, served at pilote.AVANT and not counted: the
 // scripts the page about to load asked for, and its error recorder, which
@@ -83,7 +84,9 @@ export async function serveur(dossier = WEB, entetes = {}) {
             res.end();
             return;
         }
-        res.writeHead(200, { 'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream', ...entetes });
+        res.writeHead(200, {
+            'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream', 'Cache-Control': 'no-store', ...entetes,
+        });
         if (pilote && fichier.endsWith('.html')) {
             const html = fs.readFileSync(fichier, 'utf8');
             const i = html.includes('<script') ? html.indexOf('<script') : html.indexOf('</head>');
@@ -107,15 +110,25 @@ export async function serveur(dossier = WEB, entetes = {}) {
 }
 
 // A test file's set: its page server (m.s) and browser (m.b), started
-// before its tests and ended after them.
+// before its tests and ended after them; m.tactile(), a browser whose
+// pointer is a finger, started when first asked for (Chromium's pages take
+// a finger by setViewport: there it is m.b).
 export function plateau() {
     const m = {};
+    let tactile = null;
+    m.tactile = () => {
+        tactile ??= MOTEUR === 'chromium' ? Promise.resolve(m.b) : navigateur({ tactile: true });
+        return tactile;
+    };
     before(async () => {
         verifie();
         m.s = await serveur();
         m.b = await navigateur();
     });
     after(async () => {
+        const t = await tactile?.catch(() => null);
+        if (t && t !== m.b)
+            await t.close();
         await m.b?.close();
         await m.s?.ferme();
     });
@@ -136,10 +149,13 @@ export function inexprimable(t, raisons) {
 }
 
 // The engine, with no network of its own and a fresh profile in a folder
-// that goes with it. options.simd false: an engine that cannot compile
-// WebAssembly's 128-bit vectors.
+// that goes with it. Options, each where a page's own setting cannot say
+// it in every engine:
+//   simd: false      it cannot compile WebAssembly's 128-bit vectors
+//   mouvement: false  its visitor asks for less motion
+//   tactile: true    its pointer is a finger: coarse, and no hover
 export async function navigateur(options = {}) {
-    const simd = options.simd ?? true;
+    const o = { simd: true, mouvement: true, tactile: false, ...options };
     if (MOTEUR === 'webkit') {
         let pilote;
         try {
@@ -147,31 +163,68 @@ export async function navigateur(options = {}) {
         } catch (e) {
             throw new Error(`no driver for WebKitGTK: tests/web/webdriver.mjs (${e.message})`);
         }
-        return pilote.navigateur({ ...options, simd, programme: MOTEURS.webkit.programme, modules: MODULES });
+        return pilote.navigateur({ ...o, programme: MOTEURS.webkit.programme, modules: MODULES });
     }
     const require = createRequire(path.join(MODULES, 'package.json'));
     const puppeteer = require('puppeteer-core');
     const profil = fs.mkdtempSync(path.join(os.tmpdir(), `feu-${MOTEUR}-`));
     const commun = { headless: true, userDataDir: profil, defaultViewport: { width: 1000, height: 760 } };
-    // V8 gives WebAssembly its 128-bit vectors only on a processor with
-    // SSE4.1: told there is none, this Chromium has none. Firefox has no
-    // such setting.
-    if (MOTEUR === 'firefox' && !simd)
-        throw new Error('Firefox cannot be started without 128-bit vectors');
-    const b = MOTEUR === 'firefox'
-        ? await puppeteer.launch({ ...commun, browser: 'firefox', executablePath: MOTEURS.firefox.programme })
-        : await puppeteer.launch({
+    let b;
+    if (MOTEUR === 'firefox') {
+        // SpiderMonkey has no setting that takes the vectors away.
+        if (!o.simd)
+            throw new Error('Firefox cannot be started without 128-bit vectors');
+        // The pointer's kinds: 1 coarse, 2 fine, 4 hover. The clipboard
+        // read back without the menu Firefox shows for a paste.
+        const reglages = { 'dom.events.testing.asyncClipboard': true };
+        if (!o.mouvement)
+            reglages['ui.prefersReducedMotion'] = 1;
+        if (o.tactile)
+            Object.assign(reglages, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 });
+        b = await puppeteer.launch({
+            ...commun, browser: 'firefox', executablePath: MOTEURS.firefox.programme, extraPrefsFirefox: reglages,
+        });
+    } else {
+        // V8 gives WebAssembly its 128-bit vectors only on a processor with
+        // SSE4.1: told there is none, this Chromium has none. A finger is
+        // the page's own setting here (setViewport's hasTouch).
+        b = await puppeteer.launch({
             ...commun, executablePath: CHROMIUM,
             args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                ...(simd ? [] : ['--js-flags=--no-enable-sse4-1'])],
+                ...(o.simd ? [] : ['--js-flags=--no-enable-sse4-1']),
+                ...(o.mouvement ? [] : ['--force-prefers-reduced-motion'])],
         });
+    }
     const close = b.close.bind(b);
     b.close = async () => {
         await close();
         fs.rmSync(profil, { recursive: true, force: true });
     };
     return b;
+}
+
+// The key a driver is sent for a key's name, where puppeteer's own would
+// be another: over WebDriver BiDi its 'Enter' is the keypad's Enter, the
+// main one is WebDriver's Return, and it has no 'Space'. The tests name
+// keys as Chromium does, and check which key the page saw.
+const TOUCHES = { firefox: { Enter: '\uE006', NumpadEnter: '\uE007', Space: ' ' } };
+
+// Lets the pages of a browser context write and read the clipboard. Firefox
+// lets a page write it on a click as it is, and reads it back for the tests
+// by a setting given at its start.
+export async function presse_papiers(contexte, adresse) {
+    if (MOTEUR === 'chromium')
+        await contexte.overridePermissions(adresse, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    else if (contexte.presse_papiers)
+        await contexte.presse_papiers(adresse);
+}
+
+// The ids of the elements that the browser's accessibility tree gives a
+// role (and a name, if given), in puppeteer's words: 'image' for an img.
+export async function roles(p, role, nom) {
+    const q = nom === undefined ? `[role="${role}"]` : `[name="${nom}"][role="${role}"]`;
+    return Promise.all((await p.$$(`::-p-aria(${q})`)).map(e => e.evaluate(x => x.id)));
 }
 
 // A new tab that records every error in the console, page error, failed
@@ -182,6 +235,12 @@ export async function navigateur(options = {}) {
 // loads; the offline tests ask for it.
 export async function onglet(b, travailleur = false) {
     const p = await b.newPage();
+    const noms = TOUCHES[MOTEUR];
+    if (noms)
+        for (const f of ['down', 'up', 'press']) {
+            const envoie = p.keyboard[f].bind(p.keyboard);
+            p.keyboard[f] = (touche, ...plus) => envoie(noms[touche] ?? touche, ...plus);
+        }
     if (!travailleur)
         await p.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; });
     // Chromium says so in the console too; this way no wording can hide one.
