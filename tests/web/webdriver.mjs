@@ -288,18 +288,22 @@ function page(b, d, h) {
         const r = document.querySelector(s).getBoundingClientRect();
         return { x: r.x, y: r.y, width: r.width, height: r.height };
     }, [sel]);
-    // By the browser's accessibility tree: ::-p-aria([name="..."][role="..."]),
-    // puppeteer's 'image' being ARIA's img.
+    // By the browser's accessibility tree: ::-p-aria([name="..."][role="..."]);
+    // WebKit's roles are puppeteer's words.
     p.$$ = async sel => {
         const aria = /^::-p-aria\((.*)\)$/.exec(sel);
         if (!aria)
             inexprimable(`the selector ${sel}`);
         const voulu = Object.fromEntries([...aria[1].matchAll(/\[(\w+)="([^"]*)"\]/g)].map(m => [m[1], m[2]]));
-        const role = { image: 'img' }[voulu.role] ?? voulu.role;
+        const role = voulu.role;
+        // The driver gives no role for what the tree leaves out (a hidden
+        // element): that one matches nothing.
+        const lu = f => f().catch(() => null);
         return dans(async () => {
             const trouves = [];
             for (const e of await d.findElements({ css: 'body *' }))
-                if ((!role || await e.getAriaRole() === role) && (voulu.name === undefined || await e.getAccessibleName() === voulu.name))
+                if ((!role || await lu(() => e.getAriaRole()) === role) &&
+                    (voulu.name === undefined || await lu(() => e.getAccessibleName()) === voulu.name))
                     trouves.push({ evaluate: fn => dans(() => d.executeScript(`return (${fn.toString()})(arguments[0]);`, e)) });
             return trouves;
         });
