@@ -79,8 +79,10 @@ test('after one visit the page runs offline, the same pixels, and asks the serve
 
     await p.setOfflineMode(true);
     const avant = m.s.requetes.length;
+    // WebKitGTK's driver tells of no responses.
     const reponses = [];
-    p.on('response', r => reponses.push(r));
+    if (o.MOTEUR !== 'webkit')
+        p.on('response', r => reponses.push(r));
     await p.reload();
     await feu(p, 1765000000, 60);
     // Another address of the page, never visited: the page kept, its
@@ -92,7 +94,8 @@ test('after one visit the page runs offline, the same pixels, and asks the serve
     // Only Chrome's own check for a new worker, a few seconds after each
     // visit, may reach it: the browser makes it, past the tab's offline
     // mode, and marks it with this header.
-    assert.ok(reponses.length >= 6, `${reponses.length} responses`);
+    if (o.MOTEUR !== 'webkit')
+        assert.ok(reponses.length >= 6, `${reponses.length} responses`);
     // Chromium's protocol also says which responses the worker gave;
     // puppeteer's WebDriver BiDi does not, but the server's pages are kept
     // in no HTTP cache (outils.mjs): offline, only the worker answers.

@@ -104,8 +104,12 @@ export async function serveur(dossier = WEB, entetes = {}) {
         },
         requetes,
         coupe: false,
-        ferme: () => new Promise(r => s.close(r)),
+        ferme: () => {
+            pilote?.serveurs.delete(r);
+            return new Promise(r => s.close(r));
+        },
     };
+    pilote?.serveurs.add(r);
     return r;
 }
 

@@ -41,9 +41,11 @@ function inexprimable(quoi) {
     throw new Inexprimable(quoi);
 }
 
-// The pages open in every browser, and the scripts for the next document.
+// The pages open in every browser, and the scripts for the next document;
+// the harness's page servers (outils.mjs serveur), for the offline mode.
 const ouvertes = new Set();
 let prochain = [];
+export const serveurs = new Set();
 
 // In every page, first: the recorder of what goes wrong, drained by each
 // command into the page's erreurs. console.error keeps its own work.
@@ -334,6 +336,7 @@ function page(b, d, h) {
         await vide();
         b.pages.delete(p);
         ouvertes.delete(p);
+        await p.setOfflineMode(false);
         await dans(async () => {
             await d.close();
             await d.switchTo().window(b.ancre);
@@ -429,7 +432,14 @@ function page(b, d, h) {
     };
 
     p.on = (quoi) => inexprimable(`puppeteer's '${quoi}' events: the page records its own errors instead`);
-    p.setOfflineMode = async () => inexprimable('offline mode: the driver has no network switch');
+    // The driver has no network switch: offline, the page servers drop
+    // every connection (but AVANT's), until the page is back online or
+    // closed. A page's only network is theirs.
+    p.setOfflineMode = async v => {
+        p.hors_ligne = v;
+        for (const s of serveurs)
+            s.coupe = [...ouvertes].some(q => q.hors_ligne);
+    };
     p.emulateMediaFeatures = async () => inexprimable('media features: the driver cannot emulate them');
     p.createCDPSession = async () => inexprimable("Chromium's debugging protocol");
     p.accessibility = { snapshot: async () => inexprimable('the accessibility tree: the driver gives none') };
