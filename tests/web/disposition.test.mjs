@@ -67,8 +67,20 @@ function verifie(e, r) {
     assert.ok(t.width >= 0.9 * a.plus_grande, `${t.width} wide, less than 90 % of the ${a.plus_grande} it has room for`);
 }
 
+// WebKitGTK's driver sizes a window, and nothing else: a phone's finger and
+// another pixel ratio are beyond it.
+function ailleurs(e) {
+    if (e.hasTouch)
+        return { webkit: 'a phone: its driver emulates no touch screen, and Xvfb has none' };
+    if (e.deviceScaleFactor !== 1)
+        return { webkit: `a pixel ratio of ${e.deviceScaleFactor}: its driver emulates no other ratio` };
+    return {};
+}
+
 for (const e of ecrans) {
-    test(`${e.nom}, ${e.width}x${e.height} at ${e.deviceScaleFactor}`, async () => {
+    test(`${e.nom}, ${e.width}x${e.height} at ${e.deviceScaleFactor}`, async t => {
+        if (o.inexprimable(t, ailleurs(e)))
+            return;
         // A finger: a browser whose pointer is one.
         const p = await o.onglet(e.hasTouch ? await m.tactile() : m.b);
         await p.setViewport(e);
@@ -114,13 +126,18 @@ for (const e of ecrans) {
 }
 
 // Turned, resized, zoomed in the browser: the page follows.
-test('the window changes under a running page, which follows', async () => {
+test('the window changes under a running page, which follows', async t => {
     const p = await o.onglet(m.b);
     await p.goto(`${m.s.url}?seed=3`);
     await o.jusqua(p, 2);
     // The page follows at its next resize event, which the browser sends
     // when it gets round to it: until then, the last size stands.
     for (const e of ecrans) {
+        const pas_ici = ailleurs(e)[o.MOTEUR];
+        if (pas_ici) {
+            t.diagnostic(`${e.nom} left out in ${o.MOTEUR}: ${pas_ici}`);
+            continue;
+        }
         await p.setViewport(e);
         await o.finit_par(async () => verifie(e, await mesure(p))).catch(x => assert.fail(`${e.nom}: ${x.message}`));
     }
