@@ -67,13 +67,14 @@ function verifie(e, r) {
     assert.ok(t.width >= 0.9 * a.plus_grande, `${t.width} wide, less than 90 % of the ${a.plus_grande} it has room for`);
 }
 
-// WebKitGTK's driver sizes a window, and nothing else: a phone's finger and
-// another pixel ratio are beyond it.
+// WebKitGTK's driver sizes a window, and nothing else: a phone's finger is
+// beyond it, and so is a pixel ratio that is no whole number, by which GTK
+// scales the browser it starts (m.ratio).
 function ailleurs(e) {
     if (e.hasTouch)
         return { webkit: 'a phone: its driver emulates no touch screen, and Xvfb has none' };
-    if (e.deviceScaleFactor !== 1)
-        return { webkit: `a pixel ratio of ${e.deviceScaleFactor}: its driver emulates no other ratio` };
+    if (!Number.isInteger(e.deviceScaleFactor))
+        return { webkit: `a pixel ratio of ${e.deviceScaleFactor}: GTK scales by whole numbers only` };
     return {};
 }
 
@@ -82,7 +83,7 @@ for (const e of ecrans) {
         if (o.inexprimable(t, ailleurs(e)))
             return;
         // A finger: a browser whose pointer is one.
-        const p = await o.onglet(e.hasTouch ? await m.tactile() : m.b);
+        const p = await o.onglet(e.hasTouch ? await m.tactile() : await m.ratio(e.deviceScaleFactor));
         await p.setViewport(e);
         // Every shift from the first paint, as the browser scores them;
         // those not yet handed to the observer included. Not every engine
@@ -133,7 +134,8 @@ test('the window changes under a running page, which follows', async t => {
     // The page follows at its next resize event, which the browser sends
     // when it gets round to it: until then, the last size stands.
     for (const e of ecrans) {
-        const pas_ici = ailleurs(e)[o.MOTEUR];
+        const pas_ici = ailleurs(e)[o.MOTEUR] ?? (o.MOTEUR === 'webkit' && e.deviceScaleFactor !== 1 &&
+            `a pixel ratio of ${e.deviceScaleFactor}: GTK's scale is set at the browser's start`);
         if (pas_ici) {
             t.diagnostic(`${e.nom} left out in ${o.MOTEUR}: ${pas_ici}`);
             continue;

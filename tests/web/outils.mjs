@@ -116,13 +116,23 @@ export async function serveur(dossier = WEB, entetes = {}) {
 // A test file's set: its page server (m.s) and browser (m.b), started
 // before its tests and ended after them; m.tactile(), a browser whose
 // pointer is a finger, started when first asked for (Chromium's pages take
-// a finger by setViewport: there it is m.b).
+// a finger by setViewport: there it is m.b); m.ratio(r), one whose pixel
+// ratio is r (WebKitGTK's, by GTK's scale; the others' pages take it by
+// setViewport).
 export function plateau() {
     const m = {};
     let tactile = null;
+    const ratios = new Map();
     m.tactile = () => {
         tactile ??= MOTEUR === 'chromium' ? Promise.resolve(m.b) : navigateur({ tactile: true });
         return tactile;
+    };
+    m.ratio = r => {
+        if (MOTEUR !== 'webkit' || r === 1)
+            return Promise.resolve(m.b);
+        if (!ratios.has(r))
+            ratios.set(r, navigateur({ ratio: r }));
+        return ratios.get(r);
     };
     before(async () => {
         verifie();
@@ -130,9 +140,11 @@ export function plateau() {
         m.b = await navigateur();
     });
     after(async () => {
-        const t = await tactile?.catch(() => null);
-        if (t && t !== m.b)
-            await t.close();
+        for (const a of [tactile, ...ratios.values()]) {
+            const t = await a?.catch(() => null);
+            if (t && t !== m.b)
+                await t.close();
+        }
         await m.b?.close();
         await m.s?.ferme();
     });

@@ -116,6 +116,12 @@ export async function navigateur(options = {}) {
     };
     if (options.simd === false)
         env.JSC_useWasmSIMD = 'false';
+    // GTK scales a whole program, by a whole number.
+    if ((options.ratio ?? 1) !== 1) {
+        if (!Number.isInteger(options.ratio))
+            inexprimable(`a pixel ratio of ${options.ratio}: GTK scales by whole numbers only`);
+        env.GDK_SCALE = String(options.ratio);
+    }
     if (options.tactile)
         inexprimable('a finger: Xvfb has no touch screen, and the driver sends a touch pointer as a mouse');
     // GTK's animations off: WebKitGTK's visitor then asks for less motion.
@@ -210,6 +216,7 @@ function browser(d, Command, etat) {
         };
     };
     b.ancre = ancre;
+    b.ratio = etat.options.ratio ?? 1;
     b.fenetre = h => { fenetre = h; };
     return b;
 }
@@ -371,8 +378,9 @@ function page(b, d, h) {
     // The page's size, as the window's less its bars; the window is resized
     // until the page says it has that size.
     p.setViewport = async v => {
-        if ((v.deviceScaleFactor ?? 1) !== 1)
-            inexprimable(`a device pixel ratio of ${v.deviceScaleFactor}: the driver cannot emulate another ratio`);
+        if ((v.deviceScaleFactor ?? b.ratio) !== b.ratio)
+            inexprimable(`a pixel ratio of ${v.deviceScaleFactor} in a browser started at ${b.ratio ?? 1}: ` +
+                'the driver cannot change it');
         if (v.isMobile || v.hasTouch)
             inexprimable('a phone, with touch: the driver cannot emulate a mobile device');
         if (!p.bords) {
