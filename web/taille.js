@@ -6,7 +6,7 @@
 // last: nothing shifts once the page shows.
 'use strict';
 
-function ajuste() {
+function ajuste(encore = true) {
     const racine = document.documentElement;
     const style = getComputedStyle(racine);
     const em = parseFloat(style.fontSize);
@@ -26,7 +26,11 @@ function ajuste() {
     racine.dataset.disposition = cote > dessous ? 'cote' : 'dessous';
     racine.style.setProperty('--largeur', `${largeur / r}px`);
     racine.style.setProperty('--hauteur', `${Math.floor(largeur * 3 / 4) / r}px`);
+    // Made smaller, the old size may have had scroll bars, which go with
+    // it and send no resize: measured again without them.
+    if (encore && (racine.clientWidth !== w || racine.clientHeight !== h))
+        ajuste(false);
 }
 
 ajuste();
-window.addEventListener('resize', ajuste);
+window.addEventListener('resize', () => ajuste());

@@ -25,9 +25,10 @@ if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool valgrind x11-apps g++-aarch64-linux-gnu qemu-user"
     # The desktop: a window manager, the validators, and the Debian package.
     paquets="$paquets openbox wmctrl desktop-file-utils appstream man-db groff-base build-essential debhelper dpkg-dev lintian"
-    # The web page, and the browser its tests drive. A node from elsewhere
-    # will do, with its own npm; where there is none, Debian's.
-    paquets="$paquets emscripten chromium"
+    # The web page, and the engines its tests drive: Chromium, Firefox and
+    # WebKitGTK, through its WebDriver. A node from elsewhere will do, with
+    # its own npm; where there is none, Debian's.
+    paquets="$paquets emscripten chromium firefox-esr webkit2gtk-driver"
     command -v node >/dev/null || paquets="$paquets nodejs"
     command -v npm >/dev/null || paquets="$paquets npm"
     # The Windows build's tests run it under Wine.

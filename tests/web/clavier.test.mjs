@@ -94,7 +94,9 @@ test('Enter held, then let go: the native run with Enter in those frames', async
     await p.close();
 });
 
-test("the keypad's Enter does nothing", async () => {
+test("the keypad's Enter does nothing", async t => {
+    if (o.inexprimable(t, { webkit: "its driver's keypad Enter (U+E007) reaches the page as the main Enter, code 'Enter'" }))
+        return;
     const p = await ouvre('seed=31&frames=150&speed=2');
     // The browser tells it apart from the main Enter by its code alone.
     await tiens(p, () => p.keyboard.down('NumpadEnter'), () => p.keyboard.up('NumpadEnter'), false,
@@ -141,9 +143,12 @@ for (const c of echaps) {
 }
 
 // A pointer held on the canvas is Enter held; held anywhere else, nothing.
+// WebKitGTK's driver sends a touch pointer as a mouse, and Xvfb has no touch
+// screen.
+const TOUCHER = { webkit: 'its driver sends a touch pointer as a mouse' };
 const pointeurs = [
     { nom: 'the mouse button', graine: 9, sur: 'canvas', appuie: (p, x, y) => p.mouse.move(x, y).then(() => p.mouse.down()), lache: p => p.mouse.up() },
-    { nom: 'a finger', graine: 10, sur: 'canvas', appuie: (p, x, y) => p.touchscreen.touchStart(x, y), lache: p => p.touchscreen.touchEnd(), type: 'touch' },
+    { nom: 'a finger', graine: 10, sur: 'canvas', appuie: (p, x, y) => p.touchscreen.touchStart(x, y), lache: p => p.touchscreen.touchEnd(), type: 'touch', inexprimable: TOUCHER },
     // Let go over the text, the button still comes up on the canvas.
     {
         nom: 'the mouse button let go off the canvas', graine: 14, sur: 'canvas',
@@ -159,7 +164,9 @@ async function au_centre(p, selecteur) {
 }
 
 for (const c of pointeurs) {
-    test(`${c.nom} held`, async () => {
+    test(`${c.nom} held`, async essai => {
+        if (o.inexprimable(essai, c.inexprimable ?? {}))
+            return;
         const p = await ouvre(`seed=${c.graine}&frames=200&speed=2`);
         const [x, y] = await au_centre(p, c.sur);
         const type = c.type ?? 'mouse';
@@ -182,13 +189,14 @@ for (const c of pointeurs) {
 // Enter down end before the tab came back.
 const ailleurs = [
     { nom: 'Enter', graine: 15, appuie: p => p.keyboard.down('Enter'), lache: a => a.keyboard.up('Enter') },
-    // puppeteer lets a button up only where it went down: the other tab is
-    // told directly.
+    // puppeteer lets a button up only where it went down: Chromium's other
+    // tab is told directly. WebDriver keeps the input tab by tab: there the
+    // other tab has no button down, and letting go sends nothing.
     {
         nom: 'the mouse button', graine: 19,
         appuie: p => au_centre(p, 'canvas').then(([x, y]) => p.mouse.move(x, y)).then(() => p.mouse.down()),
-        lache: a => a.createCDPSession().then(s => s.send('Input.dispatchMouseEvent',
-            { type: 'mouseReleased', x: 10, y: 10, button: 'left', clickCount: 1 })),
+        lache: a => (o.MOTEUR === 'chromium' ? a.createCDPSession().then(s => s.send('Input.dispatchMouseEvent',
+            { type: 'mouseReleased', x: 10, y: 10, button: 'left', clickCount: 1 })) : a.mouse.up()),
     },
 ];
 
@@ -225,11 +233,13 @@ for (const c of ailleurs) {
 const breves = [
     { nom: 'Enter pressed', graine: 16, vus: ['keydown Enter Enter', 'keyup Enter Enter'], fait: p => p.keyboard.press('Enter') },
     { nom: 'a click', graine: 17, vus: ['pointerdown mouse', 'pointerup mouse'], fait: (p, x, y) => p.mouse.click(x, y) },
-    { nom: 'a tap', graine: 18, vus: ['pointerdown touch', 'pointerup touch'], fait: (p, x, y) => p.touchscreen.tap(x, y) },
+    { nom: 'a tap', graine: 18, vus: ['pointerdown touch', 'pointerup touch'], fait: (p, x, y) => p.touchscreen.tap(x, y), inexprimable: TOUCHER },
 ];
 
 for (const c of breves) {
-    test(`${c.nom} between two frames: Enter down in one frame`, async () => {
+    test(`${c.nom} between two frames: Enter down in one frame`, async t => {
+        if (o.inexprimable(t, c.inexprimable ?? {}))
+            return;
         const p = await ouvre(`seed=${c.graine}&frames=100&speed=2`, true);
         const [x, y] = await au_centre(p, 'canvas');
         await o.jusqua(p, 20);

@@ -74,16 +74,47 @@ function verifie(e, r) {
     assert.ok(t.width >= 0.9 * a.plus_grande, `${t.width} wide, less than 90 % of the ${a.plus_grande} it has room for`);
 }
 
+// WebKitGTK's driver sizes a window, and nothing else: a phone's finger is
+// beyond it, and so is a pixel ratio that is no whole number, by which GTK
+// scales the browser it starts (m.ratio).
+function ailleurs(e) {
+    if (e.hasTouch)
+        return { webkit: 'a phone: its driver emulates no touch screen, and Xvfb has none' };
+    if (!Number.isInteger(e.deviceScaleFactor))
+        return { webkit: `a pixel ratio of ${e.deviceScaleFactor}: GTK scales by whole numbers only` };
+    return {};
+}
+
 for (const e of ecrans) {
-    test(`${e.nom}, ${e.width}x${e.height} at ${e.deviceScaleFactor}`, async () => {
-        const p = await o.onglet(m.b);
+    test(`${e.nom}, ${e.width}x${e.height} at ${e.deviceScaleFactor}`, async t => {
+        if (o.inexprimable(t, ailleurs(e)))
+            return;
+        // A finger: a browser whose pointer is one.
+        const p = await o.onglet(e.hasTouch ? await m.tactile() : await m.ratio(e.deviceScaleFactor));
         await p.setViewport(e);
         // Every shift from the first paint, as the browser scores them;
-        // those not yet handed to the observer included.
+        // those not yet handed to the observer included. Not every engine
+        // scores them: where the fire, the controls and the buttons stand is
+        // also noted at every refresh from the first, each place once (the
+        // line moves as it gets its first words, unseen).
         await p.evaluateOnNewDocument(() => {
             window.decalages = [];
-            window.observateur = new PerformanceObserver(l => window.decalages.push(...l.getEntries().map(d => d.value)));
-            window.observateur.observe({ type: 'layout-shift', buffered: true });
+            if (PerformanceObserver.supportedEntryTypes.includes('layout-shift')) {
+                window.observateur = new PerformanceObserver(l => window.decalages.push(...l.getEntries().map(d => d.value)));
+                window.observateur.observe({ type: 'layout-shift', buffered: true });
+            }
+            window.places = [];
+            const note = () => {
+                const boites = ['feu', 'commandes', 'boutons'].map(id => document.getElementById(id)?.getBoundingClientRect());
+                if (boites.every(b => b)) {
+                    const [f, ...autres] = boites;
+                    const place = JSON.stringify([f.x, f.y, f.width, f.height, ...autres.flatMap(b => [b.x, b.y])]);
+                    if (window.places.at(-1) !== place)
+                        window.places.push(place);
+                }
+                requestAnimationFrame(note);
+            };
+            requestAnimationFrame(note);
         });
         await p.goto(`${m.s.url}?seed=3`);
         // Two seconds of frames at 60 refreshes a second, however long
@@ -91,8 +122,10 @@ for (const e of ecrans) {
         await o.jusqua(p, 120);
         const r = await mesure(p);
         verifie(e, r);
-        assert.deepEqual(await p.evaluate(() => [...window.decalages, ...window.observateur.takeRecords().map(d => d.value)]),
+        assert.deepEqual(await p.evaluate(() => [...window.decalages, ...(window.observateur?.takeRecords() ?? []).map(d => d.value)]),
             [], 'the layout shifted');
+        const places = await p.evaluate(() => window.places);
+        assert.equal(places.length, 1, `the fire, the controls or the buttons moved: ${places.join(' then ')}`);
         assert.equal(r.ligne, e.hasTouch ? 'Hold a finger on the fire for bursts.'
             : 'Hold Enter, or the mouse button on the fire, for bursts. Escape stops.');
         assert.deepEqual(p.erreurs, []);
@@ -101,15 +134,21 @@ for (const e of ecrans) {
 }
 
 // Turned, resized, zoomed in the browser: the page follows.
-test('the window changes under a running page, which follows', async () => {
+test('the window changes under a running page, which follows', async t => {
     const p = await o.onglet(m.b);
     await p.goto(`${m.s.url}?seed=3`);
     await o.jusqua(p, 2);
     // The page follows at its next resize event, which the browser sends
     // when it gets round to it: until then, the last size stands.
     for (const e of ecrans) {
+        const pas_ici = ailleurs(e)[o.MOTEUR] ?? (o.MOTEUR === 'webkit' && e.deviceScaleFactor !== 1 &&
+            `a pixel ratio of ${e.deviceScaleFactor}: GTK's scale is set at the browser's start`);
+        if (pas_ici) {
+            t.diagnostic(`${e.nom} left out in ${o.MOTEUR}: ${pas_ici}`);
+            continue;
+        }
         await p.setViewport(e);
-        await o.finit_par(async () => verifie(e, await mesure(p)));
+        await o.finit_par(async () => verifie(e, await mesure(p))).catch(x => assert.fail(`${e.nom}: ${x.message}`));
     }
     assert.deepEqual(p.erreurs, []);
     await p.close();

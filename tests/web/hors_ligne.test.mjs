@@ -87,8 +87,10 @@ test('after one visit the page runs offline, the same pixels, and asks the serve
 
     await p.setOfflineMode(true);
     const avant = m.s.requetes.length;
+    // WebKitGTK's driver tells of no responses.
     const reponses = [];
-    p.on('response', r => reponses.push(r));
+    if (o.MOTEUR !== 'webkit')
+        p.on('response', r => reponses.push(r));
     await p.reload();
     await feu(p, 1765000000, 60);
     // Another address of the page, never visited: the page kept, its
@@ -100,8 +102,13 @@ test('after one visit the page runs offline, the same pixels, and asks the serve
     // Only Chrome's own check for a new worker, a few seconds after each
     // visit, may reach it: the browser makes it, past the tab's offline
     // mode, and marks it with this header.
-    assert.ok(reponses.length >= 6, `${reponses.length} responses`);
-    assert.deepEqual(reponses.filter(r => !r.fromServiceWorker()).map(r => r.url()), []);
+    if (o.MOTEUR !== 'webkit')
+        assert.ok(reponses.length >= 6, `${reponses.length} responses`);
+    // Chromium's protocol also says which responses the worker gave;
+    // puppeteer's WebDriver BiDi does not, but the server's pages are kept
+    // in no HTTP cache (outils.mjs): offline, only the worker answers.
+    if (o.MOTEUR === 'chromium')
+        assert.deepEqual(reponses.filter(r => !r.fromServiceWorker()).map(r => r.url()), []);
     const vues = m.s.requetes.slice(avant).filter(r => r.entetes['service-worker'] !== 'script');
     assert.deepEqual(vues.map(r => r.chemin), []);
     assert.ok(m.s.requetes.slice(avant).every(r => r.chemin === '/hors-ligne.js'));
@@ -219,7 +226,7 @@ async function charge(adresse) {
     return { statut: r.status, type: r.headers.get('content-type'), octets: Buffer.from(await r.arrayBuffer()) };
 }
 
-test('the manifest and the favicon: served, read by the browser, each icon the size it claims', async () => {
+test('the manifest and the favicon: served, each icon the size it claims', async () => {
     const p = await o.onglet(m.b, true);
     await p.goto(`${m.s.url}?seed=3&frames=5`);
     await o.jusqua(p, 5);
@@ -256,11 +263,24 @@ test('the manifest and the favicon: served, read by the browser, each icon the s
         assert.equal(dimensions(r.octets, i.src), i.sizes, i.src);
     }
 
-    // The browser's own reading: no fault in the manifest, nothing that
-    // keeps the page from being installed.
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+// Chromium's own reading of the manifest: no fault in it, nothing that keeps
+// the page from being installed. A check of Chromium's installing of web
+// apps, which the other engines have not.
+test('Chromium reads the manifest without a fault, and would install the page', async t => {
+    const aucun = 'it installs no web apps: there is no reading of the manifest to ask it for';
+    if (o.inexprimable(t, { firefox: aucun, webkit: aucun }))
+        return;
+    const p = await o.onglet(m.b, true);
+    await p.goto(`${m.s.url}?seed=3&frames=5`);
+    await o.jusqua(p, 5);
+    const manifeste = await p.evaluate(() => document.querySelector('link[rel="manifest"]')?.href);
     const cdp = await p.createCDPSession();
     const lu = await cdp.send('Page.getAppManifest');
-    assert.equal(lu.url, tete.manifeste);
+    assert.equal(lu.url, manifeste);
     assert.deepEqual(lu.errors, []);
     await tenue(p);
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');

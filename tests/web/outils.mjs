@@ -1,6 +1,8 @@
-// What the browser tests share: the built page served on 127.0.0.1, Debian's
-// chromium started headless with a profile of its own, the canvas read back,
-// and the native run it is held to.
+// What the browser tests share: the built page served on 127.0.0.1, the
+// engine of FEU_MOTEUR started with a profile of its own, the canvas read
+// back, and the native run it is held to. The engines: Debian's chromium and
+// firefox-esr, headless, driven by puppeteer-core; WebKitGTK, through its
+// WebDriver (webdriver.mjs), on the X display it is given.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,7 +15,16 @@ import { after, before } from 'node:test';
 const WEB = process.env.FEU_WEB;                // the built page
 const ATTENDU = process.env.FEU_ATTENDU;        // the native run, as RGB
 const MODULES = process.env.FEU_NODE_MODULES;   // where npm ci put puppeteer-core
-export const CHROMIUM = process.env.FEU_CHROMIUM || '/usr/bin/chromium';
+
+// The engine the tests drive, and for each, the program it needs and the
+// Debian package that has it.
+export const MOTEUR = process.env.FEU_MOTEUR || 'chromium';
+const MOTEURS = {
+    chromium: { programme: process.env.FEU_CHROMIUM || '/usr/bin/chromium', paquet: 'chromium' },
+    firefox: { programme: process.env.FEU_FIREFOX || '/usr/bin/firefox-esr', paquet: 'firefox-esr' },
+    webkit: { programme: process.env.FEU_WEBKIT || '/usr/bin/WebKitWebDriver', paquet: 'webkit2gtk-driver' },
+};
+export const CHROMIUM = MOTEURS.chromium.programme;
 
 // Anything missing fails the test, saying what to do.
 export function verifie() {
@@ -23,9 +34,14 @@ export function verifie() {
     for (const f of ['index.html', 'feu.js', 'feu.wasm', 'feu-simd128.wasm'])
         if (WEB && !fs.existsSync(path.join(WEB, f)))
             manque.push(`${path.join(WEB, f)} is missing: build the page with sh scripts/web.sh --build (it needs Debian's emscripten)`);
-    if (!fs.existsSync(CHROMIUM))
-        manque.push(`no browser at ${CHROMIUM}: install Debian's chromium (sh scripts/etapes/dependances.sh --tests)`);
-    for (const paquet of ['puppeteer-core', 'axe-core'])
+    const e = MOTEURS[MOTEUR];
+    if (!e)
+        manque.push(`FEU_MOTEUR is '${MOTEUR}': the engines are ${Object.keys(MOTEURS).join(', ')}`);
+    else if (!fs.existsSync(e.programme))
+        manque.push(`no ${MOTEUR} at ${e.programme}: install Debian's ${e.paquet} (sh scripts/etapes/dependances.sh --tests)`);
+    if (MOTEUR === 'webkit' && !process.env.DISPLAY)
+        manque.push('WebKitGTK needs an X display: run through ctest, whose webkit tests start an Xvfb of their own');
+    for (const paquet of ['puppeteer-core', 'axe-core', 'selenium-webdriver'])
         if (MODULES && !fs.existsSync(path.join(MODULES, paquet)))
             manque.push(`no ${paquet} in ${MODULES}: the web_npm test runs npm ci there`);
     if (manque.length)
@@ -37,69 +53,194 @@ const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascrip
 
 // A static server of the page on a free port of 127.0.0.1. It also counts
 // what was asked of it, so that a test can tell that no module was loaded;
-// and, request by request, the headers it came with (requetes).
+// and, request by request, the headers it came with (requetes). Nothing it
+// sends is kept in the browser's HTTP cache: what a page gets without
+// asking it, a service worker gave. Cut off (coupe), it answers nothing: the
+// connection is dropped, as with no network.
+// For WebKitGTK, whose driver cannot run a script before the page's, every
+// HTML file gets one first, served at pilote.AVANT and not counted: the
+// scripts the page about to load asked for, and its error recorder, which
+// the server tells of the statuses of 400 and over (webdriver.mjs).
 export async function serveur(dossier = WEB, entetes = {}) {
+    const pilote = MOTEUR === 'webkit' ? await import('./webdriver.mjs') : null;
     const requetes = [];
+    let r = null;
     const s = http.createServer((req, res) => {
         const chemin = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+        if (pilote && chemin === pilote.AVANT) {
+            res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-store' });
+            res.end(pilote.prelude());
+            return;
+        }
         requetes.push({ chemin, entetes: req.headers });
+        if (r.coupe) {
+            req.socket.destroy();
+            return;
+        }
         const fichier = path.join(dossier, chemin.endsWith('/') ? chemin + 'index.html' : chemin);
         if (!fichier.startsWith(dossier) || !fs.existsSync(fichier) || !fs.statSync(fichier).isFile()) {
+            pilote?.faute(`status 404: ${req.url}`);
             res.writeHead(404);
             res.end();
             return;
         }
-        res.writeHead(200, { 'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream', ...entetes });
+        res.writeHead(200, {
+            'Content-Type': TYPES[path.extname(fichier)] || 'application/octet-stream', 'Cache-Control': 'no-store', ...entetes,
+        });
+        if (pilote && fichier.endsWith('.html')) {
+            const html = fs.readFileSync(fichier, 'utf8');
+            const i = html.includes('<script') ? html.indexOf('<script') : html.indexOf('</head>');
+            res.end(`${html.slice(0, i)}<script src="${pilote.AVANT}"></script>${html.slice(i)}`);
+            return;
+        }
         fs.createReadStream(fichier).pipe(res);
     });
     await new Promise(r => s.listen(0, '127.0.0.1', r));
-    return {
+    r = {
         url: `http://127.0.0.1:${s.address().port}/`,
         // The paths alone.
         get demandes() {
             return requetes.map(r => r.chemin);
         },
         requetes,
-        ferme: () => new Promise(r => s.close(r)),
+        coupe: false,
+        ferme: () => {
+            pilote?.serveurs.delete(r);
+            return new Promise(r => s.close(r));
+        },
     };
+    pilote?.serveurs.add(r);
+    return r;
 }
 
 // A test file's set: its page server (m.s) and browser (m.b), started
-// before its tests and ended after them.
+// before its tests and ended after them; m.tactile(), a browser whose
+// pointer is a finger, started when first asked for (Chromium's pages take
+// a finger by setViewport: there it is m.b); m.ratio(r), one whose pixel
+// ratio is r (WebKitGTK's, by GTK's scale; the others' pages take it by
+// setViewport).
 export function plateau() {
     const m = {};
+    let tactile = null;
+    const ratios = new Map();
+    m.tactile = () => {
+        tactile ??= MOTEUR === 'chromium' ? Promise.resolve(m.b) : navigateur({ tactile: true });
+        return tactile;
+    };
+    m.ratio = r => {
+        if (MOTEUR !== 'webkit' || r === 1)
+            return Promise.resolve(m.b);
+        if (!ratios.has(r))
+            ratios.set(r, navigateur({ ratio: r }));
+        return ratios.get(r);
+    };
     before(async () => {
         verifie();
         m.s = await serveur();
         m.b = await navigateur();
     });
     after(async () => {
+        for (const a of [tactile, ...ratios.values()]) {
+            const t = await a?.catch(() => null);
+            if (t && t !== m.b)
+                await t.close();
+        }
         await m.b?.close();
         await m.s?.ferme();
     });
     return m;
 }
 
-// Chromium, headless, with no network of its own and a fresh profile in a
-// folder that goes with it; plus, if given, switches of the caller's.
-export async function navigateur(plus = []) {
+// A case the engine's driver cannot express, by engine: for this engine, if
+// listed, the test says why in its output and is marked skipped, and the
+// caller returns. docs/tests.md lists these cases.
+//   if (o.inexprimable(t, { webkit: 'its WebDriver has no touch' })) return;
+export function inexprimable(t, raisons) {
+    const r = raisons[MOTEUR];
+    if (!r)
+        return false;
+    t.diagnostic(`not run in ${MOTEUR}, which cannot express it: ${r}`);
+    t.skip(`not expressible in ${MOTEUR}: ${r}`);
+    return true;
+}
+
+// The engine, with no network of its own and a fresh profile in a folder
+// that goes with it. Options, each where a page's own setting cannot say
+// it in every engine:
+//   simd: false      it cannot compile WebAssembly's 128-bit vectors
+//   mouvement: false  its visitor asks for less motion
+//   tactile: true    its pointer is a finger: coarse, and no hover
+export async function navigateur(options = {}) {
+    const o = { simd: true, mouvement: true, tactile: false, ...options };
+    if (MOTEUR === 'webkit') {
+        let pilote;
+        try {
+            pilote = await import('./webdriver.mjs');
+        } catch (e) {
+            throw new Error(`no driver for WebKitGTK: tests/web/webdriver.mjs (${e.message})`);
+        }
+        return pilote.navigateur({ ...o, programme: MOTEURS.webkit.programme, modules: MODULES });
+    }
     const require = createRequire(path.join(MODULES, 'package.json'));
     const puppeteer = require('puppeteer-core');
-    const profil = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-chromium-'));
-    const b = await puppeteer.launch({
-        executablePath: CHROMIUM,
-        headless: true,
-        userDataDir: profil,
-        defaultViewport: { width: 1000, height: 760 },
-        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync', ...plus],
-    });
+    const profil = fs.mkdtempSync(path.join(os.tmpdir(), `feu-${MOTEUR}-`));
+    const commun = { headless: true, userDataDir: profil, defaultViewport: { width: 1000, height: 760 } };
+    let b;
+    if (MOTEUR === 'firefox') {
+        // SpiderMonkey has no setting that takes the vectors away.
+        if (!o.simd)
+            throw new Error('Firefox cannot be started without 128-bit vectors');
+        // The pointer's kinds: 1 coarse, 2 fine, 4 hover. The clipboard
+        // read back without the menu Firefox shows for a paste.
+        const reglages = { 'dom.events.testing.asyncClipboard': true };
+        if (!o.mouvement)
+            reglages['ui.prefersReducedMotion'] = 1;
+        if (o.tactile)
+            Object.assign(reglages, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 });
+        b = await puppeteer.launch({
+            ...commun, browser: 'firefox', executablePath: MOTEURS.firefox.programme, extraPrefsFirefox: reglages,
+        });
+    } else {
+        // V8 gives WebAssembly its 128-bit vectors only on a processor with
+        // SSE4.1: told there is none, this Chromium has none. A finger is
+        // the page's own setting here (setViewport's hasTouch).
+        b = await puppeteer.launch({
+            ...commun, executablePath: CHROMIUM,
+            args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                ...(o.simd ? [] : ['--js-flags=--no-enable-sse4-1']),
+                ...(o.mouvement ? [] : ['--force-prefers-reduced-motion'])],
+        });
+    }
     const close = b.close.bind(b);
     b.close = async () => {
         await close();
         fs.rmSync(profil, { recursive: true, force: true });
     };
     return b;
+}
+
+// The key a driver is sent for a key's name, where puppeteer's own would
+// be another: over WebDriver BiDi its 'Enter' is the keypad's Enter, the
+// main one is WebDriver's Return, and it has no 'Space'. The tests name
+// keys as Chromium does, and check which key the page saw.
+const TOUCHES = { firefox: { Enter: '\uE006', NumpadEnter: '\uE007', Space: ' ' } };
+
+// Lets the pages of a browser context write and read the clipboard. Firefox
+// lets a page write it on a click as it is, and reads it back for the tests
+// by a setting given at its start.
+export async function presse_papiers(contexte, adresse) {
+    if (MOTEUR === 'chromium')
+        await contexte.overridePermissions(adresse, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    else if (contexte.presse_papiers)
+        await contexte.presse_papiers(adresse);
+}
+
+// The ids of the elements that the browser's accessibility tree gives a
+// role (and a name, if given), in puppeteer's words: 'image' for an img.
+export async function roles(p, role, nom) {
+    const q = nom === undefined ? `[role="${role}"]` : `[name="${nom}"][role="${role}"]`;
+    return Promise.all((await p.$$(`::-p-aria(${q})`)).map(e => e.evaluate(x => x.id)));
 }
 
 // A new tab that records every error in the console, page error, failed
@@ -110,6 +251,12 @@ export async function navigateur(plus = []) {
 // loads; the offline tests ask for it.
 export async function onglet(b, travailleur = false) {
     const p = await b.newPage();
+    const noms = TOUCHES[MOTEUR];
+    if (noms)
+        for (const f of ['down', 'up', 'press']) {
+            const envoie = p.keyboard[f].bind(p.keyboard);
+            p.keyboard[f] = (touche, ...plus) => envoie(noms[touche] ?? touche, ...plus);
+        }
     if (!travailleur)
         await p.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; });
     // Chromium says so in the console too; this way no wording can hide one.
@@ -117,6 +264,9 @@ export async function onglet(b, travailleur = false) {
         e => console.error(`Content-Security-Policy violation: ${e.violatedDirective} ${e.blockedURI}`)));
     // In front, where it gets display refreshes.
     await p.bringToFront();
+    // WebKitGTK's pages record their own.
+    if (p.erreurs)
+        return p;
     p.erreurs = [];
     p.on('console', m => {
         if (m.type() === 'error')

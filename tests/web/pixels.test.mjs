@@ -79,15 +79,17 @@ test('a browser without 128-bit vectors gets the other build, and the same pixel
     }
 });
 
-// V8 gives WebAssembly its 128-bit vectors only on a processor with SSE4.1:
-// told there is none, this Chromium is one of the browsers without them.
-test('a Chromium that cannot compile 128-bit vectors loads the other build alone, and the same pixels', async () => {
-    const b = await o.navigateur(['--js-flags=--no-enable-sse4-1']);
+// Each engine can be started without WebAssembly's 128-bit vectors: it is
+// then one of the browsers that truly lack them.
+test(`a ${o.MOTEUR} that cannot compile 128-bit vectors loads the other build alone, and the same pixels`, async t => {
+    if (o.inexprimable(t, { firefox: 'it has no setting that takes WebAssembly\'s 128-bit vectors away' }))
+        return;
+    const b = await o.navigateur({ simd: false });
     try {
         const p = await o.onglet(b);
         const octets = [...fs.readFileSync(path.join(process.env.FEU_WEB, 'feu-simd128.wasm'))];
         assert.equal(await p.evaluate(o => WebAssembly.validate(new Uint8Array(o)), octets), false,
-            'this Chromium compiles the build with 128-bit vectors all the same');
+            `this ${o.MOTEUR} compiles the build with 128-bit vectors all the same`);
         await p.close();
         const r = await joue(cas[6], false, b);
         assert.deepEqual(r.modules, ['/feu.wasm']);

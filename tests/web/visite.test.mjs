@@ -71,27 +71,18 @@ async function accessible(p, quand) {
     assert.deepEqual(await o.accessibilite(p), [], quand);
 }
 
-// Every node of the page's accessibility tree, as a screen reader gets it.
-async function noeuds(p) {
-    const tous = [];
-    const parcours = n => {
-        tous.push(n);
-        (n.children || []).forEach(parcours);
-    };
-    parcours(await p.accessibility.snapshot({ interestingOnly: false }));
-    return tous;
-}
-
 test('Stop ends the frames as Escape does; the fire is a named image, the line polite news, running and stopped', async () => {
     const p = await o.onglet(m.b);
     await p.goto(`${m.s.url}?seed=41&speed=2`);
     await o.jusqua(p, 20);
-    const arbre = await noeuds(p);
-    const image = arbre.find(n => n.role === 'image');
-    assert.match(image?.name ?? '', /fire/, 'the canvas is no image with a name that says what it shows');
-    const statut = arbre.find(n => n.role === 'status');
-    assert.equal(statut?.live, 'polite', 'the line is not announced politely');
-    assert.match(statut.children?.[0]?.name ?? '', /^Hold Enter/, 'the status is not the line');
+    // As the browser's accessibility tree has them, the way a screen reader
+    // gets them: a status is polite news unless told otherwise.
+    const nom = await o.attr(p, 'aria-label');
+    assert.match(nom ?? '', /fire/, 'the canvas has no name that says what it shows');
+    assert.deepEqual(await o.roles(p, 'image', nom), ['feu'], 'the canvas is no image with that name');
+    assert.deepEqual(await o.roles(p, 'status'), ['ligne'], 'the line is not the status');
+    assert.equal(await p.$eval('#ligne', l => l.getAttribute('aria-live') ?? 'polite'), 'polite', 'the line is not announced politely');
+    assert.match(await o.ligne(p), /^Hold Enter/);
     await accessible(p, 'running');
     await clique(p, 'arret');
     await arretee(p, 41);
@@ -236,7 +227,7 @@ for (const c of partages) {
     test(`Share: the link replays the fire, ${c.nom}`, async () => {
         const contexte = await m.b.createBrowserContext();
         if (c.presse_papiers)
-            await contexte.overridePermissions(m.s.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+            await o.presse_papiers(contexte, m.s.url);
         const p = await o.onglet(contexte);
         if (!c.presse_papiers)
             await p.evaluateOnNewDocument(() => {
@@ -367,10 +358,12 @@ for (const c of tardives)
             await p.close();
         });
 
-// With less motion asked for, the first frame only, until Start.
-test('less motion: the first frame waits for Start', async () => {
-    const p = await o.onglet(m.b);
-    await p.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+// With less motion asked for, the first frame only, until Start. The
+// browser is told so at its start: not every engine's driver can tell a page.
+test('less motion: the first frame waits for Start', async t => {
+    const b = await o.navigateur({ mouvement: false });
+    t.after(() => b.close());
+    const p = await o.onglet(b);
     await p.goto(`${m.s.url}?seed=47&speed=2`);
     await o.jusqua(p, 1);
     await o.rafraichissements(p, 60);
@@ -388,7 +381,6 @@ test('less motion: the first frame waits for Start', async () => {
     await p.keyboard.press('Escape');
     await arretee(p, 47);
     assert.deepEqual(p.erreurs, []);
-    await p.close();
 });
 
 // The message stands alone where the fire would be. axe-core reads the
