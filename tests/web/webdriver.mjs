@@ -339,6 +339,7 @@ function page(b, d, h) {
     p.goto = url => navigue(() => d.get(url));
     p.reload = () => navigue(() => d.navigate().refresh());
     p.url = () => p.lien;
+    p.isClosed = () => !b.pages.has(p);
     p.close = async () => {
         await vide();
         b.pages.delete(p);
