@@ -179,9 +179,9 @@ export function inexprimable(t, raisons) {
 // The engine, with no network of its own and a fresh profile in a folder
 // that goes with it. Options, each where a page's own setting cannot say
 // it in every engine:
-//   simd: false      it cannot compile WebAssembly's 128-bit vectors
+//   simd: false       it cannot compile WebAssembly's 128-bit vectors
 //   mouvement: false  its visitor asks for less motion
-//   tactile: true    its pointer is a finger: coarse, and no hover
+//   tactile: true     its pointer is a finger: coarse, and no hover
 export async function navigateur(options = {}) {
     const o = { simd: true, mouvement: true, tactile: false, ...options };
     if (MOTEUR === 'webkit') {
