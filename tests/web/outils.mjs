@@ -10,7 +10,7 @@ import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 
 const WEB = process.env.FEU_WEB;                // the built page
 const ATTENDU = process.env.FEU_ATTENDU;        // the native run, as RGB
@@ -25,6 +25,10 @@ const MOTEURS = {
     webkit: { programme: process.env.FEU_WEBKIT || '/usr/bin/WebKitWebDriver', paquet: 'webkit2gtk-driver' },
 };
 export const CHROMIUM = MOTEURS.chromium.programme;
+
+// How much longer the waits for frames may take: WebKitGTK draws in software
+// under Xvfb, and a large window takes it many times longer.
+export const LENTEUR = MOTEUR === 'webkit' ? 4 : 1;
 
 // Anything missing fails the test, saying what to do.
 export function verifie() {
@@ -139,6 +143,14 @@ export function plateau() {
         m.s = await serveur();
         m.b = await navigateur();
     });
+    // The pages a failed test left open: WebKitGTK would draw their fire on
+    // beside the next tests'.
+    afterEach(async () => {
+        for (const p of onglets)
+            if (!p.isClosed())
+                await p.close().catch(() => {});
+        onglets.clear();
+    });
     after(async () => {
         for (const a of [tactile, ...ratios.values()]) {
             const t = await a?.catch(() => null);
@@ -249,8 +261,11 @@ export async function roles(p, role, nom) {
 // Its page has no service worker unless asked (travailleur): one would
 // answer from its cache, and the server would no longer see what the page
 // loads; the offline tests ask for it.
+const onglets = new Set();
+
 export async function onglet(b, travailleur = false) {
     const p = await b.newPage();
+    onglets.add(p);
     const noms = TOUCHES[MOTEUR];
     if (noms)
         for (const f of ['down', 'up', 'press']) {
@@ -295,7 +310,7 @@ export async function images(p) {
 
 // Waits until the canvas has drawn at least n frames; if it does not, says
 // where it stopped.
-export async function jusqua(p, n, delai = 60000) {
+export async function jusqua(p, n, delai = 60000 * LENTEUR) {
     try {
         await p.waitForFunction(m => Number(document.getElementById('feu').dataset.frame) >= m,
             { timeout: delai, polling: 100 }, n);
@@ -309,7 +324,7 @@ export async function jusqua(p, n, delai = 60000) {
 // Waits until the page has had n more display refreshes: a check that
 // nothing more is drawn counts refreshes, which a busy machine gives
 // slowly, not milliseconds. A hidden tab gets none.
-export async function rafraichissements(p, n, delai = 60000) {
+export async function rafraichissements(p, n, delai = 60000 * LENTEUR) {
     await p.evaluate(k => {
         window.rafraichis = 0;
         const compte = () => {

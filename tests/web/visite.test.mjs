@@ -410,7 +410,11 @@ test('a wrong value: the message where the fire would be, accessible', async () 
     await p.close();
 });
 
-test('opened from disk: the page says it needs a web server, and which', async () => {
+test('opened from disk: the page says it needs a web server, and which', async t => {
+    // WebKitGTK's pages record their own errors, by a script the page server
+    // puts before the page's: a page read from disk has none.
+    if (o.MOTEUR === 'webkit')
+        t.diagnostic('in webkit the errors of a page read from disk are not recorded: no script can be put before its own');
     const p = await o.onglet(m.b);
     await p.goto(`file://${path.join(process.env.FEU_WEB, 'index.html')}?seed=3`);
     await p.waitForFunction(() => document.documentElement.dataset.etat === 'faute', { timeout: 30000 });

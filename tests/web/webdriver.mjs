@@ -99,13 +99,21 @@ async function port_libre() {
 const attends = ms => new Promise(r => setTimeout(r, ms));
 
 // The driver, with a fresh home for the browser (profile, caches, settings)
-// in a folder that goes with it. options: simd false, WebKit without
-// WebAssembly's 128-bit vectors; programme, the driver; modules, where npm
-// put selenium-webdriver.
+// in a folder that goes with it. options: programme, the driver; modules,
+// where npm put selenium-webdriver; and outils.mjs navigateur's: simd false,
+// WebKit without WebAssembly's 128-bit vectors; mouvement false, less
+// motion; tactile, a finger; ratio, screen pixels per CSS pixel;
+// presse_papiers, the clipboard read back.
 export async function navigateur(options = {}) {
     if (!process.env.DISPLAY)
         throw new Error('WebKitGTK needs an X display, and DISPLAY is not set: run the test through ctest, ' +
             'whose webkit rows start an Xvfb of their own');
+    if (options.tactile)
+        inexprimable('a finger: Xvfb has no touch screen, and the driver sends a touch pointer as a mouse');
+    // GTK scales a whole program, by a whole number.
+    const ratio = options.ratio ?? 1;
+    if (!Number.isInteger(ratio))
+        inexprimable(`a pixel ratio of ${ratio}: GTK scales by whole numbers only`);
     const require = createRequire(path.join(options.modules, 'package.json'));
     const { Builder, Capabilities } = require('selenium-webdriver');
     const { Command } = require('selenium-webdriver/lib/command');
@@ -116,14 +124,8 @@ export async function navigateur(options = {}) {
     };
     if (options.simd === false)
         env.JSC_useWasmSIMD = 'false';
-    // GTK scales a whole program, by a whole number.
-    if ((options.ratio ?? 1) !== 1) {
-        if (!Number.isInteger(options.ratio))
-            inexprimable(`a pixel ratio of ${options.ratio}: GTK scales by whole numbers only`);
-        env.GDK_SCALE = String(options.ratio);
-    }
-    if (options.tactile)
-        inexprimable('a finger: Xvfb has no touch screen, and the driver sends a touch pointer as a mouse');
+    if (ratio !== 1)
+        env.GDK_SCALE = String(ratio);
     // GTK's animations off: WebKitGTK's visitor then asks for less motion.
     if (options.mouvement === false) {
         fs.mkdirSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
@@ -168,14 +170,16 @@ export async function navigateur(options = {}) {
         fs.rmSync(maison, { recursive: true, force: true, maxRetries: 20 });
         throw e;
     }
-    return browser(d, Command, { pilote, fin, maison, options });
+    // The first window stays, out of the way: the driver's session ends
+    // with its last.
+    const ancre = await d.getWindowHandle();
+    return browser(d, Command, { pilote, fin, maison, options, ancre });
 }
 
 function browser(d, Command, etat) {
     // One command at a time, in the window of the page that sends it.
     let file = Promise.resolve();
-    let fenetre = null;
-    const ancre = d.getWindowHandle();
+    let fenetre = etat.ancre;
     const b = { pages: new Set() };
     const execute = (h, f) => {
         const r = file.then(async () => {
@@ -215,13 +219,13 @@ function browser(d, Command, etat) {
             close: async () => (await autre)?.close(),
         };
     };
-    b.ancre = ancre;
+    b.ancre = etat.ancre;
     b.ratio = etat.options.ratio ?? 1;
     b.fenetre = h => { fenetre = h; };
     return b;
 }
 
-// The size of the window around the page, told apart from the page's.
+// A new window, the page in it at the size puppeteer gives a page.
 async function nouvelle(b, d) {
     const h = await b.execute(null, async () => {
         await d.switchTo().newWindow('window');
@@ -244,13 +248,13 @@ function page(b, d, h) {
     const dans = f => b.execute(h, f);
 
     // A script in the page; it returns the page's errors with its value.
-    async function script(corps, args = []) {
+    async function script(corps) {
         const r = await dans(() => d.executeAsyncScript(`
             const fini = arguments[arguments.length - 1];
             const vide = () => window.__pilote?.vide() ?? [];
             Promise.resolve().then(async () => { ${corps} }).then(
                 v => fini({ v: v === undefined ? null : v, e: vide() }),
-                e => fini({ x: String(e?.message ?? e), e: vide() }));`, ...args));
+                e => fini({ x: String(e?.message ?? e), e: vide() }));`));
         p.erreurs.push(...r.e);
         if ('x' in r)
             throw new Error(`Evaluation failed: ${r.x}`);
@@ -339,6 +343,7 @@ function page(b, d, h) {
     p.goto = url => navigue(() => d.get(url));
     p.reload = () => navigue(() => d.navigate().refresh());
     p.url = () => p.lien;
+    p.isClosed = () => !b.pages.has(p);
     p.close = async () => {
         await vide();
         b.pages.delete(p);
@@ -379,7 +384,7 @@ function page(b, d, h) {
     // until the page says it has that size.
     p.setViewport = async v => {
         if ((v.deviceScaleFactor ?? b.ratio) !== b.ratio)
-            inexprimable(`a pixel ratio of ${v.deviceScaleFactor} in a browser started at ${b.ratio ?? 1}: ` +
+            inexprimable(`a pixel ratio of ${v.deviceScaleFactor} in a browser started at ${b.ratio}: ` +
                 'the driver cannot change it');
         if (v.isMobile || v.hasTouch)
             inexprimable('a phone, with touch: the driver cannot emulate a mobile device');
@@ -392,15 +397,16 @@ function page(b, d, h) {
         // pointer, which stays in the middle of the screen: every window is
         // put there, and the one on top has the focus.
         const w = v.width + p.bords.w, hh = v.height + p.bords.h;
-        p.taille = { x: Math.max(0, Math.round((p.ecran.w - w) / 2)), y: Math.max(0, Math.round((p.ecran.h - hh) / 2)), width: w, height: hh };
+        const milieu = (ecran, n) => Math.max(0, Math.round((ecran - n) / 2));
+        p.taille = { x: milieu(p.ecran.w, w), y: milieu(p.ecran.h, hh), width: w, height: hh };
         await dans(() => d.manage().window().setRect(p.taille));
         await p.waitForFunction((w, hh) => innerWidth === w && innerHeight === hh,
             { timeout: 30000, polling: 50 }, v.width, v.height)
-            .catch(async () => assert_taille(v, await fonction(() => [innerWidth, innerHeight], [])));
+            .catch(async () => {
+                const t = await fonction(() => [innerWidth, innerHeight], []);
+                throw new Error(`asked for a page of ${v.width}x${v.height}, the window gives ${t[0]}x${t[1]}`);
+            });
     };
-    function assert_taille(v, t) {
-        throw new Error(`asked for a page of ${v.width}x${v.height}, the window gives ${t[0]}x${t[1]}`);
-    }
 
     const clavier = (type, touche) => {
         if (touche === 'NumpadEnter')
@@ -450,6 +456,6 @@ function page(b, d, h) {
     };
     p.emulateMediaFeatures = async () => inexprimable('media features: the driver cannot emulate them');
     p.createCDPSession = async () => inexprimable("Chromium's debugging protocol");
-    p.accessibility = { snapshot: async () => inexprimable('the accessibility tree: the driver gives none') };
+    p.accessibility = { snapshot: async () => inexprimable("the whole accessibility tree: the driver gives an element's role and name only") };
     return p;
 }
