@@ -118,8 +118,9 @@ for (const e of ecrans) {
         });
         await p.goto(`${m.s.url}?seed=3`);
         // Two seconds of frames at 60 refreshes a second, however long
-        // a busy machine takes to draw them.
-        await o.jusqua(p, 120);
+        // a busy machine takes to draw them: WebKit, drawing a large window
+        // in software, was seen at half a frame a second under load.
+        await o.jusqua(p, 120, 120000 * o.LENTEUR);
         const r = await mesure(p);
         verifie(e, r);
         assert.deepEqual(await p.evaluate(() => [...window.decalages, ...(window.observateur?.takeRecords() ?? []).map(d => d.value)]),
