@@ -28,6 +28,9 @@ if [ "${1:-}" = "--tests" ]; then
     # The web page, and the browser its tests drive. A node from elsewhere
     # will do, with its own npm; where there is none, Debian's.
     paquets="$paquets emscripten chromium"
+    # The other engines it is measured in: Firefox, and WebKit's with its
+    # WebDriver.
+    paquets="$paquets firefox-esr webkit2gtk-driver"
     command -v node >/dev/null || paquets="$paquets nodejs"
     command -v npm >/dev/null || paquets="$paquets npm"
     # The Windows build's tests run it under Wine.

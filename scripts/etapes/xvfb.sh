@@ -1,9 +1,11 @@
 # Sourced by the scripts that need an X server of their own: a private Xvfb
 # on a free display, ended politely so that it removes its socket and lock.
 #
-#   xvfb_demarre DEPTH  starts it on an 800x600 screen of DEPTH bits, sets
-#                       DISPLAY and xvfb (its process id); if it cannot,
-#                       prints the server's own words and returns 1
+#   xvfb_demarre DEPTH [SIZE]
+#                       starts it on a screen of DEPTH bits, SIZE pixels
+#                       (800x600 by default), sets DISPLAY and xvfb (its
+#                       process id); if it cannot, prints the server's own
+#                       words and returns 1
 #   xvfb_arrete         ends it: SIGTERM, SIGKILL after 5 s; never fails
 #
 # Both keep their files in the folder $tmp, which the caller makes and removes.
@@ -20,7 +22,7 @@ vivant() {
 
 xvfb_demarre() {
     rm -f "$tmp/affichage"
-    Xvfb -displayfd 3 -screen 0 "800x600x$1" -nolisten tcp -noreset 3>"$tmp/affichage" 2>"$tmp/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${2:-800x600}x$1" -nolisten tcp -noreset 3>"$tmp/affichage" 2>"$tmp/xvfb.log" &
     xvfb=$!
     for _ in $(seq 100); do
         [ -s "$tmp/affichage" ] && break
