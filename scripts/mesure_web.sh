@@ -1,8 +1,10 @@
 #!/bin/sh
 # Measures the web page in Debian's chromium: the main thread's time per
-# display refresh (and none while hidden or after Escape), then Lighthouse
-# with its desktop and mobile presets. Prints figures; holds the page to
-# none. The full reports and the trace go to build/phare/rapports.
+# display refresh (and none while hidden or after Escape); then the frames
+# per second in Chromium, Firefox ESR and WebKitGTK at four window sizes,
+# WebKit's in a window on a private Xvfb; then Lighthouse with its desktop
+# and mobile presets. Prints figures; holds the page to none. The full
+# reports and the trace go to build/phare/rapports.
 # Usage: sh scripts/mesure_web.sh [page folder]
 #   With no folder, builds the page (scripts/web.sh --build) and measures
 #   build/web; a folder given is measured as it is.
@@ -16,7 +18,8 @@ else
     page=$(cd "$1" && pwd)
 fi
 
-# Lighthouse and puppeteer-core, as bench/web/phare pins them.
+# Lighthouse, puppeteer-core and selenium-webdriver, as bench/web/phare
+# pins them.
 mkdir -p build/phare
 cp bench/web/phare/package.json bench/web/phare/package-lock.json build/phare/
 (cd build/phare && npm ci --no-audit --no-fund >/dev/null)
@@ -26,6 +29,21 @@ export FEU_NODE_MODULES FEU_RAPPORTS
 
 echo "Before the refreshes: $(uptime)"
 node bench/web/phare/tours.mjs "$page"
+echo
+echo "Before the frames per second: $(uptime)"
+. scripts/etapes/xvfb.sh
+tmp=$(mktemp -d)
+fin() {
+    set +e
+    xvfb_arrete
+    rm -rf "$tmp"
+}
+trap fin EXIT
+trap 'exit 1' INT TERM HUP
+# Room for the largest window and MiniBrowser's bar above it.
+xvfb_demarre 24 2000x1300
+FEU_XVFB=$xvfb node bench/web/phare/cadence.mjs "$page"
+xvfb_arrete
 echo
 echo "Before Lighthouse: $(uptime)"
 node bench/web/phare/phare.mjs "$page"

@@ -20,7 +20,10 @@ const arret = document.getElementById('arret');
 const encore = document.getElementById('encore');
 const plein = document.getElementById('plein');
 const partage = document.getElementById('partage');
-const contexte = toile.getContext('2d');
+// Its pixels kept in memory rather than on a GPU: they come from the
+// processor at every frame anyway, and WebKit drawing its OpenGL in
+// software spends half the processor time on a frame so (performance.md).
+const contexte = toile.getContext('2d', { willReadFrequently: true });
 
 // A touch screen gets words for fingers; a keyboard, for keys.
 const tactile = matchMedia('(hover: none) and (pointer: coarse)').matches;
