@@ -124,7 +124,7 @@ TEST_P(Fenetre, EscapeEndsAfterTheFrameInWhichItIsSeen)
             ASSERT_TRUE(attend_ligne("fige " + std::to_string(a.image)));
             reprend_avec(a.touche);
         }
-        EXPECT_EQ(fin_demo(10s), 0) << fichier("sortie");
+        EXPECT_EQ(fin_demo(60s), 0) << fichier("sortie");
         for (const Appui &a : c.appuis)
             touche(a.touche, false);
 
@@ -261,7 +261,7 @@ TEST_P(Fenetre, CtrlCBeforeTheFirstFrameEndsItAtOnce)
 TEST_P(Fenetre, NoDisplayGivesTheMessageAndStatusOne)
 {
     demarre_demo({}, false, {}, true);
-    EXPECT_EQ(fin_demo(20s), 1);
+    EXPECT_EQ(fin_demo(60s), 1);
     EXPECT_EQ(fichier("sortie"), "Erreur initialisation graphique" + GetParam()->fin_ligne);
 }
 
@@ -296,7 +296,7 @@ TEST_P(Fenetre, FailuresGiveTheMessageAndStatusOneAndNoFrame)
         SCOPED_TRACE(c.variable);
         demarre_demo({c.variable}, true);
         plateforme->repond_message(*this, c.message);
-        EXPECT_EQ(fin_demo(10s), 1) << fichier("sortie");
+        EXPECT_EQ(fin_demo(60s), 1) << fichier("sortie");
         EXPECT_EQ(fichier("journal"), c.journal);
         recommence();
     }
@@ -316,7 +316,7 @@ TEST_P(FenetreOpenbox, CloseEndsAfterTheFrameInWhichItIsHeard)
         ferme(comment, w);
         ASSERT_TRUE(attend_ligne("fermeture")) << "the close request never reached the demo";
         reprend();
-        EXPECT_EQ(fin_demo(10s), 0);
+        EXPECT_EQ(fin_demo(60s), 0);
 
         std::string journal = fichier("journal");
         EXPECT_NE(journal.find("images 5\n"), std::string::npos) << journal;

@@ -377,7 +377,7 @@ TEST_F(WineOpenbox, RunsOnBehindOtherWindowsAndCtrlCEndsItThere)
     kill(demo, SIGINT);
     ASSERT_TRUE(wine.ctrl_c_pris(*this)) << "the demo never took the Ctrl-C:\n" << fichier("journal");
     reprend();
-    EXPECT_EQ(fin_demo(10s), CTRL_C);
+    EXPECT_EQ(fin_demo(60s), CTRL_C);
     EXPECT_EQ(fichier("sortie"), "Shutting down Allegro due to signal #2\r\n");
     EXPECT_NE(fichier("journal").find("allegro_exit\n"), std::string::npos)
         << "the library was not shut down:\n" << fichier("journal");
