@@ -135,14 +135,21 @@ async function webkit() {
         }
     }
     const plus = (process.env.FEU_MINIBROWSER_ARGS || '').split(' ').filter(Boolean);
-    const d = await new Builder().usingServer(adresse).withCapabilities({
-        browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation', ...plus] },
-    }).build();
-    // A tab opened by WebDriver stays hidden, and the page waits in it: a
-    // window is shown.
-    await d.switchTo().newWindow('window');
-    const version = (await d.getCapabilities()).get('browserVersion');
+    let d, version;
+    try {
+        d = await new Builder().usingServer(adresse).withCapabilities({
+            browserName: 'MiniBrowser',
+            'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation', ...plus] },
+        }).build();
+        // A tab opened by WebDriver stays hidden, and the page waits in
+        // it: a window is shown.
+        await d.switchTo().newWindow('window');
+        version = (await d.getCapabilities()).get('browserVersion');
+    } catch (e) {
+        await d?.quit().catch(() => {});
+        pilote.kill();
+        throw new Error(`MiniBrowser did not start through WebKitWebDriver: ${e.message}\n${dit}`);
+    }
     const evalue = (f, ...a) => d.executeAsyncScript(
         `const fin = arguments[arguments.length - 1]; Promise.resolve((${f})(...[...arguments].slice(0, -1))).then(fin);`, ...a);
     return {
