@@ -10,6 +10,8 @@ static const long long bornes[][2] = {
     {1, 100000},        // CHAQUE
     {1, 4},             // ECHELLE
     {1, 100},           // VITESSE: frames per display refresh
+    {1000, 1000000},    // DELAI: microseconds a frame, 1000 to 1 a second
+    {1, 600},           // RAFALES: bursts a minute
 };
 
 long long reglage_min(REGLAGE r)

@@ -1,14 +1,14 @@
-// The settings that feu-film's command line and the web page's address
-// share: the whole numbers with their limits, and the list of frames with
-// Enter down. Read here only, for both, so that both take the same values
-// and refuse the others in the same words. Nothing of Allegro, no printf:
-// the page's module carries this too.
+// The settings that feu-film's command line, the web page's address and
+// the screensaver's options share: the whole numbers with their limits,
+// and the list of frames with Enter down. Read here only, for all, so that
+// all take the same values and refuse the others in the same words.
+// Nothing of Allegro, no printf: the page's module carries this too.
 #pragma once
 
 #include <string>
 #include <vector>
 
-enum REGLAGE { GRAINE, IMAGES, IPS, CHAQUE, ECHELLE, VITESSE };
+enum REGLAGE { GRAINE, IMAGES, IPS, CHAQUE, ECHELLE, VITESSE, DELAI, RAFALES };
 
 // Each setting's limits, so that a typo cannot ask for a day of work or a
 // file of gigabytes. The seed: the demo keeps 32 bits of its clock, past
