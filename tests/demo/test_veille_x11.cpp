@@ -251,3 +251,141 @@ TEST_P(VeilleSeize, DrawsTheSameFramesOnASixteenBitScreen)
 INSTANTIATE_TEST_SUITE_P(X11, VeilleSeize, ::testing::Values(&seize));
 
 }  // namespace
+
+namespace {
+
+// The processes running this program: their ids.
+std::vector<pid_t> processus(const std::string &exe)
+{
+    std::vector<pid_t> p;
+    for (const auto &d : std::filesystem::directory_iterator("/proc")) {
+        std::error_code e;
+        std::filesystem::path lien = std::filesystem::read_symlink(d.path() / "exe", e);
+        if (!e && lien == std::filesystem::canonical(exe))
+            p.push_back(std::stoi(d.path().filename()));
+    }
+    return p;
+}
+
+// One variable of a process's environment, "" if it has none.
+std::string variable(pid_t p, const std::string &nom)
+{
+    std::string env = lit_fichier("/proc/" + std::to_string(p) + "/environ");
+    for (size_t i = 0; i < env.size();) {
+        size_t fin = env.find('\0', i);
+        std::string v = env.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
+        if (v.rfind(nom + "=", 0) == 0)
+            return v.substr(nom.size() + 1);
+        if (fin == std::string::npos)
+            break;
+        i = fin + 1;
+    }
+    return "";
+}
+
+// The real xscreensaver, on an X server of two screens, as an unprivileged
+// user with a home of its own whose ~/.xscreensaver lists only our hack.
+// xscreensaver refuses to run hacks as root: a root test runs it as
+// nobody through setpriv.
+class Xscreensaver : public Harness {
+public:
+    static void SetUpTestSuite() { demarre_tout(*plateforme_x11, Gestionnaire::aucun, "800x600x24 640x480x24"); }
+    static void TearDownTestSuite() { arrete_tout(); }
+
+    std::string maison;
+    pid_t daemon = 0;
+
+    void SetUp() override
+    {
+        Harness::SetUp();
+        // Out of the suite's folder, which only we may enter.
+        std::string modele = "/tmp/feu-xscreensaver-XXXXXX";
+        ASSERT_NE(mkdtemp(modele.data()), nullptr);
+        maison = modele;
+        chmod(maison.c_str(), 0755);
+        std::ofstream(maison + "/.xscreensaver") << "mode: one\nselected: 0\nfade: False\nunfade: False\n"
+                                                    "lock: False\nsplash: False\ntimeout: 0:30:00\n"
+                                                    "programs: " FEU_VEILLE " --root\n";
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(maison.c_str(), 65534, 65534), 0);
+        }
+        daemon = lance(comme_lui({"xscreensaver", "-no-splash", "-verbose"}), environnement(), {},
+                       maison + "/journal");
+        // Asked as a user would, until it answers: then it is running.
+        ASSERT_TRUE(jusqua(60s, [&] {
+            return statut_demo(0ms), attend(daemon, 0ms) == -1 &&
+                   execute(comme_lui({"xscreensaver-command", "-time"}), environnement(), 30s) == 0;
+        })) << "xscreensaver did not start. It said:\n" << lit_fichier(maison + "/journal");
+    }
+    void TearDown() override
+    {
+        if (daemon) {
+            arrete(daemon);
+        }
+        for (pid_t p : processus(FEU_VEILLE))
+            if (variable(p, "XSCREENSAVER_WINDOW") != "")
+                kill(p, SIGKILL);
+        if (!maison.empty())
+            std::filesystem::remove_all(maison);
+        Harness::TearDown();
+    }
+    std::vector<std::string> comme_lui(std::vector<std::string> c)
+    {
+        if (geteuid() == 0)
+            c.insert(c.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        return c;
+    }
+    std::vector<std::string> environnement() { return {"DISPLAY=" + affichage, "HOME=" + maison}; }
+    // Our hacks that xscreensaver runs: each with the window it was given.
+    std::vector<std::pair<pid_t, Window>> hacks()
+    {
+        std::vector<std::pair<pid_t, Window>> h;
+        for (pid_t p : processus(FEU_VEILLE)) {
+            std::string w = variable(p, "XSCREENSAVER_WINDOW");
+            if (!w.empty())
+                h.push_back({p, (Window)std::stoul(w, nullptr, 0)});
+        }
+        return h;
+    }
+};
+
+bool lit_fenetre(Display *dpy, Window w)
+{
+    Capture c = capture(dpy, w);
+    int n = 0;
+    for (uint32_t p : c.pixels)
+        n += p != 0;
+    return n > 500;
+}
+
+// -activate: a hack on each screen's window, each with fire; -deactivate:
+// they end. (xscreensaver ends its drawing process right after sending
+// them SIGTERM, so its log does not always say how they ended.)
+TEST_F(Xscreensaver, ActivateShowsTheFireOnEveryScreenAndDeactivateEndsIt)
+{
+    ASSERT_EQ(execute(comme_lui({"xscreensaver-command", "-activate"}), environnement(), 30s), 0);
+    std::vector<std::pair<pid_t, Window>> h;
+    ASSERT_TRUE(jusqua(60s, [&] { return (h = hacks()).size() == 2; }))
+        << h.size() << " hacks running. xscreensaver said:\n" << lit_fichier(maison + "/journal");
+    EXPECT_NE(h[0].second, h[1].second);
+    std::vector<std::string> ecrans;
+    for (auto [p, w] : h) {
+        ecrans.push_back(variable(p, "DISPLAY"));
+        EXPECT_TRUE(jusqua(60s, [&] { return lit_fenetre(dpy, w); }))
+            << "no fire in window " << w << ". xscreensaver said:\n" << lit_fichier(maison + "/journal");
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+        // Each on its own screen, filling it.
+        EXPECT_EQ(a.width, XScreenNumberOfScreen(a.screen) == 0 ? 800 : 640);
+    }
+    std::sort(ecrans.begin(), ecrans.end());
+    EXPECT_EQ(ecrans, (std::vector<std::string>{affichage + ".0", affichage + ".1"}));
+
+    auto debut = std::chrono::steady_clock::now();
+    ASSERT_EQ(execute(comme_lui({"xscreensaver-command", "-deactivate"}), environnement(), 30s), 0);
+    EXPECT_TRUE(jusqua(60s, [&] { return hacks().empty(); })) << "the hacks still run";
+    double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    printf("the hacks ended %.2f s after xscreensaver-command -deactivate was started\n", secondes);
+}
+
+}  // namespace
