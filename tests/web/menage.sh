@@ -2,7 +2,9 @@
 # web/menage.cmake, the page build's cleanup, on folders of this test's own:
 # given no PAGE, an empty, relative or missing one, or a folder that is not
 # the page's, it stops with one reason and removes nothing; given the page's
-# folder, it removes what the list does not name, and the worker.
+# folder, it removes what the list does not name, and the worker. The
+# page's build, configured into a folder that holds other things than a
+# page, stops before it writes there.
 #
 # Every removal it asks for goes through a guard (garde.cmake below) that
 # lets through only what lies inside $tmp/zone: were a refusal to fail,
@@ -157,5 +159,29 @@ dit | grep -qF "removed from $zone/page: .cache, ancien.js, vieux" || {
     echecs=$((echecs + 1))
 }
 [ "$echecs" -ne "$avant" ] || echo "ok: the page's folder"
+
+# The page's build itself, configured with a folder of someone's own for
+# the page: it stops before it writes or removes a thing there.
+outils=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+prepare
+if [ ! -f "$outils" ]; then
+    echoue "no emscripten ($outils) to configure the page's build with: install emscripten"
+else
+    releve >"$tmp/releve-avant"
+    statut=0
+    "$cmake" -S "$racine" -B "$tmp/construction" --toolchain "$outils" -DFEU_WEB_SORTIE="$zone/autre" \
+        >"$tmp/sortie" 2>&1 || statut=$?
+    rm -rf "$tmp/construction"
+    releve >"$tmp/releve-apres"
+    avant=$echecs
+    [ "$statut" -ne 0 ] || echoue "the page's build, into a folder of someone's own: configured"
+    dit | grep -qF "FEU_WEB_SORTIE '$zone/autre' holds files but no page" || {
+        echo "FAIL: the page's build, into a folder of someone's own: it said:"
+        cat "$tmp/sortie"
+        echecs=$((echecs + 1))
+    }
+    cmp -s "$tmp/releve-avant" "$tmp/releve-apres" || echoue "the page's build, into a folder of someone's own: files changed"
+    [ "$echecs" -ne "$avant" ] || echo "ok: the page's build, into a folder of someone's own"
+fi
 
 bilan
