@@ -147,8 +147,9 @@ ni() {
 # The tree and the programs once, then again: the tree is kept.
 bon
 reussit "a first run: the tree and the programs" --programmes
-[ -f "$dest/sysroot/.empreinte" ] && [ -f "$dest/feu/feu" ] && [ -f "$dest/feu/feu-film" ] ||
-    echoue "a first run: no tree or no programs"
+for f in sysroot/.empreinte feu/feu feu/feu-film; do
+    [ -f "$dest/$f" ] || echoue "a first run: no build/arm64/$f"
+done
 bon
 reussit "a second run, nothing changed" --programmes
 ! grep -q "apt-get .* download" "$tmp/appels" || echoue "a second run, nothing changed: the packages were downloaded again"
