@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the demo and feu-film for 64-bit ARM Linux (Raspberry Pi OS on a
-# Pi 3, 4 or 5) on this x86-64 Debian machine, and tests them under qemu:
+# Builds the demo, feu-film and feu-veille for 64-bit ARM Linux (Raspberry
+# Pi OS on a Pi 3, 4 or 5) on this x86-64 Debian machine, and tests them under qemu:
 #   sh scripts/arm64.sh             the tree, the programs, then the Debian
 #                                   package build/arm64/feu_VERSION_arm64.deb
 #                                   (and its debug symbols), its own tests
@@ -127,12 +127,12 @@ etape feu-cmake "configuring the programs (preset arm64)" cmake --preset arm64
 etape feu "building the programs (preset arm64)" cmake --build --preset arm64 -j"$(nproc)"
 # Programs for another machine go, or the arm64 tests would run them, and
 # the next build would take them for done.
-(cd "$dest/feu" && file -L feu feu-film) >"$journal/programmes.log" 2>&1 || :
-if [ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/programmes.log")" -ne 2 ]; then
-    rm -f "$dest/feu/feu" "$dest/feu/feu-film"
+(cd "$dest/feu" && file -L feu feu-film feu-veille) >"$journal/programmes.log" 2>&1 || :
+if [ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/programmes.log")" -ne 3 ]; then
+    rm -f "$dest/feu/feu" "$dest/feu/feu-film" "$dest/feu/feu-veille"
     echoue "checking that the programs are aarch64 ELF" programmes
 fi
-echo "arm64.sh: $dest/feu/feu and $dest/feu/feu-film are built"
+echo "arm64.sh: $dest/feu/feu, $dest/feu/feu-film and $dest/feu/feu-veille are built"
 [ "$seulement_programmes" -eq 0 ] || exit 0
 
 # The Debian package, built the Debian way for arm64 from the tree as it is,
@@ -177,9 +177,10 @@ tests=$(sed -n 's/.*\([0-9][0-9]*\)% tests passed, \([0-9]*\) tests failed out o
     "$journal/paquet.log" | tail -n 1)
 [ -n "$tests" ] || echoue "running the package's tests under qemu (no ctest summary)" paquet
 # Its programs, as the package ships them.
-(dpkg-deb -x "$(ls "$paquet"/feu_*_arm64.deb)" "$paquet/contenu" && cd "$paquet/contenu/usr/bin" && file -L feu feu-film) \
-    >"$journal/contenu.log" 2>&1 || echoue "reading the package's programs" contenu
-[ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/contenu.log")" -eq 2 ] ||
+(dpkg-deb -x "$(ls "$paquet"/feu_*_arm64.deb)" "$paquet/contenu" && cd "$paquet/contenu/usr" &&
+    file -L bin/feu bin/feu-film libexec/xscreensaver/feu-veille) >"$journal/contenu.log" 2>&1 ||
+    echoue "reading the package's programs" contenu
+[ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/contenu.log")" -eq 3 ] ||
     echoue "checking that the package's programs are aarch64 ELF" contenu
 # shellcheck disable=SC2086
 mv $resultats "$dest/"

@@ -54,8 +54,9 @@ echo "dpkg-deb \$*" >>"$tmp/appels"
 case \$1 in
 -x)
     [ ! -e "$tmp/depaquetage" ] || { echo "dpkg-deb: error: \$2 is not a Debian format archive" >&2; exit 2; }
-    mkdir -p "\$3/usr/bin" "\$3/usr/lib/aarch64-linux-gnu"
-    case \$2 in */feu_*) cp "\$2" "\$3/usr/bin/feu" && cp "\$2" "\$3/usr/bin/feu-film" ;; esac
+    mkdir -p "\$3/usr/bin" "\$3/usr/lib/aarch64-linux-gnu" "\$3/usr/libexec/xscreensaver"
+    case \$2 in */feu_*) cp "\$2" "\$3/usr/bin/feu" && cp "\$2" "\$3/usr/bin/feu-film" &&
+        cp "\$2" "\$3/usr/libexec/xscreensaver/feu-veille" ;; esac
     ;;
 -c) [ "\$(cat "\$2")" != libc6 ] || echo "-rw-r--r-- root/root 1 ./usr/lib/aarch64-linux-gnu/libc.so.6" ;;
 -R) mkdir -p "\$3/DEBIAN" ;;
@@ -68,7 +69,7 @@ cat >"$faux/cmake" <<FIN
 echo "cmake \$*" >>"$tmp/appels"
 case "\$1 \$2" in
 "--preset arm64") ;;
-"--build --preset") mkdir -p build/arm64/feu && cat "$tmp/machine" | tee build/arm64/feu/feu >build/arm64/feu/feu-film ;;
+"--build --preset") mkdir -p build/arm64/feu && cat "$tmp/machine" | tee build/arm64/feu/feu build/arm64/feu/feu-film >build/arm64/feu/feu-veille ;;
 *) exit 1 ;;
 esac
 FIN
@@ -147,7 +148,7 @@ ni() {
 # The tree and the programs once, then again: the tree is kept.
 bon
 reussit "a first run: the tree and the programs" --programmes
-for f in sysroot/.empreinte feu/feu feu/feu-film; do
+for f in sysroot/.empreinte feu/feu feu/feu-film feu/feu-veille; do
     [ -f "$dest/$f" ] || echoue "a first run: no build/arm64/$f"
 done
 bon
@@ -196,7 +197,7 @@ echo "x86-64" >"$tmp/machine"
 avant=$echecs
 echoue_avec "programs built for x86-64" \
     "arm64.sh: checking that the programs are aarch64 ELF failed; see build/arm64/journal/programmes.log" --programmes
-ni "programs built for x86-64" feu/feu feu/feu-film
+ni "programs built for x86-64" feu/feu feu/feu-film feu/feu-veille
 [ "$echecs" -ne "$avant" ] || echo "ok: programs built for x86-64"
 
 # The package, whole, then with its programs for another machine and
