@@ -1,8 +1,9 @@
 # Sourced by the scripts that need an X server of their own: a private Xvfb
 # on a free display, ended politely so that it removes its socket and lock.
 #
-#   xvfb_demarre DEPTH [SIZE]
+#   xvfb_demarre DEPTH [SIZE [OPTION...]]
 #                       starts it on a screen of DEPTH bits, 800x600 or SIZE,
+#                       with the server's OPTIONs,
 #                       sets DISPLAY and xvfb (its process id); if it cannot,
 #                       prints the server's own words and returns 1
 #   xvfb_arrete         ends it: SIGTERM, SIGKILL after 5 s; never fails
@@ -21,7 +22,9 @@ vivant() {
 
 xvfb_demarre() {
     rm -f "$tmp/affichage"
-    Xvfb -displayfd 3 -screen 0 "${2:-800x600}x$1" -nolisten tcp -noreset 3>"$tmp/affichage" 2>"$tmp/xvfb.log" &
+    profondeur=$1 taille=${2:-800x600}
+    shift $(($# < 2 ? $# : 2))
+    Xvfb -displayfd 3 -screen 0 "${taille}x$profondeur" -nolisten tcp -noreset "$@" 3>"$tmp/affichage" 2>"$tmp/xvfb.log" &
     xvfb=$!
     for _ in $(seq 100); do
         [ -s "$tmp/affichage" ] && break
