@@ -121,7 +121,7 @@ static int source(int n, int taille, int page)
 
 template <class P>
 static void rangees(const VEILLE *v, const uint32_t pixels[256], const CADRE &cadre, unsigned char *sortie,
-                    size_t pas, int *colonnes)
+                    size_t pas, int *colonnes, const bool *changees)
 {
     for (int x = 0; x < cadre.largeur; x++)
         colonnes[x] = source(x, cadre.largeur, 800);
@@ -129,6 +129,8 @@ static void rangees(const VEILLE *v, const uint32_t pixels[256], const CADRE &ca
     for (int y = 0; y < cadre.hauteur; y++) {
         P *rangee = (P *)(sortie + y * pas);
         int i = source(y, cadre.hauteur, 600);
+        if (changees && !changees[i])
+            continue;
         if (i == avant) {
             // Enlarged: the rows that show the same page row are the same.
             memcpy(rangee, sortie + (y - 1) * pas, cadre.largeur * sizeof(P));
@@ -142,14 +144,38 @@ static void rangees(const VEILLE *v, const uint32_t pixels[256], const CADRE &ca
 }
 
 void veille_dessine(const VEILLE *v, const uint32_t pixels[256], const CADRE &cadre, void *sortie, size_t pas,
-                    int octets_par_pixel, int *colonnes)
+                    int octets_par_pixel, int *colonnes, const bool *changees)
 {
     if (octets_par_pixel == 2)
-        rangees<uint16_t>(v, pixels, cadre, (unsigned char *)sortie, pas, colonnes);
+        rangees<uint16_t>(v, pixels, cadre, (unsigned char *)sortie, pas, colonnes, changees);
     else
-        rangees<uint32_t>(v, pixels, cadre, (unsigned char *)sortie, pas, colonnes);
+        rangees<uint32_t>(v, pixels, cadre, (unsigned char *)sortie, pas, colonnes, changees);
 }
 
+int veille_changees(const VEILLE *v, unsigned char copie[600][800], bool changees[600])
+{
+    int n = 0;
+    for (int i = 0; i < 600; i++) {
+        changees[i] = memcmp(copie[i], v->octets[i], 800) != 0;
+        if (changees[i]) {
+            memcpy(copie[i], v->octets[i], 800);
+            n++;
+        }
+    }
+    return n;
+}
+
+void veille_rangees(const CADRE &cadre, int de, int a, int *y0, int *y1)
+{
+    // Box rows show page rows in increasing order.
+    int y = 0;
+    while (y < cadre.hauteur && source(y, cadre.hauteur, 600) < de)
+        y++;
+    *y0 = y;
+    while (y < cadre.hauteur && source(y, cadre.hauteur, 600) <= a)
+        y++;
+    *y1 = y;
+}
 void veille_dessine_simple(const VEILLE *v, const uint32_t pixels[256], const CADRE &cadre, void *sortie,
                            size_t pas, int octets_par_pixel)
 {

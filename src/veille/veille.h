@@ -65,9 +65,18 @@ void veille_pixels(const COULEUR couleurs[256], uint32_t rouge, uint32_t vert, u
 // The page scaled into the box's pixels, 16 or 32 bits each, pas bytes
 // from one row to the next. Pixel (X, Y) of the box shows the page's
 // pixel under its centre. colonnes: room for cadre.largeur ints, as the
-// caller keeps it between frames.
+// caller keeps it between frames. With changees, only the rows that show
+// a page row marked there are drawn: the others keep what they hold.
 void veille_dessine(const VEILLE *v, const uint32_t pixels[256], const CADRE &cadre, void *sortie, size_t pas,
-                    int octets_par_pixel, int *colonnes);
+                    int octets_par_pixel, int *colonnes, const bool *changees = nullptr);
+
+// Which page rows differ from the copy, which then becomes the page; how
+// many. Most of a screensaver's page is the same black from one frame to
+// the next: only what changed needs drawing and sending.
+int veille_changees(const VEILLE *v, unsigned char copie[600][800], bool changees[600]);
+
+// The rows of a box that show page rows de to a, both in: [*y0, *y1).
+void veille_rangees(const CADRE &cadre, int de, int a, int *y0, int *y1);
 // The same, one pixel at a time: what the fast one is held to.
 void veille_dessine_simple(const VEILLE *v, const uint32_t pixels[256], const CADRE &cadre, void *sortie,
                            size_t pas, int octets_par_pixel);

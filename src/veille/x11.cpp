@@ -69,6 +69,9 @@ static std::vector<uint32_t> tampon;  // otherwise, drawn here first
 static std::vector<int> colonnes;
 static uint32_t pixels[256];
 static bool bords;          // the black around the page needs drawing
+static bool tout;           // and the whole box, not only what changed
+static unsigned char copie[600][800];  // the page as last drawn
+static bool changees[600];
 
 [[noreturn]] static void meurt(const char *message)
 {
@@ -151,7 +154,7 @@ static void nouvelle_taille(int l, int h)
     hauteur = h;
     cadre = veille_cadre(l, h);
     libere_image();
-    bords = true;
+    bords = tout = true;
     if (cadre.largeur <= 0 || cadre.hauteur <= 0)
         return;
     colonnes.resize(cadre.largeur);
@@ -185,11 +188,21 @@ static void montre()
                        cadre.hauteur);
         bords = false;
     }
-    if (!image)
+    int n = veille_changees(&veille, copie, changees);
+    if (!image || (!tout && !n))
         return;
+    // The box rows that show the first to the last page row that changed.
+    int de = 0, a = 599, y0 = 0, y1 = cadre.hauteur;
+    if (!tout && directe) {
+        while (!changees[de])
+            de++;
+        while (!changees[a])
+            a--;
+        veille_rangees(cadre, de, a, &y0, &y1);
+    }
     if (directe) {
         veille_dessine(&veille, pixels, cadre, image->data, image->bytes_per_line, image->bits_per_pixel / 8,
-                       colonnes.data());
+                       colonnes.data(), tout ? nullptr : changees);
     } else {
         // 24-bit pixels, or another byte order: slow, but right.
         veille_dessine(&veille, pixels, cadre, tampon.data(), cadre.largeur * 4, 4, colonnes.data());
@@ -197,10 +210,13 @@ static void montre()
             for (int x = 0; x < cadre.largeur; x++)
                 XPutPixel(image, x, y, tampon[(size_t)y * cadre.largeur + x]);
     }
+    tout = false;
+    if (y1 <= y0)
+        return;
     if (partagee)
-        XShmPutImage(dpy, fenetre, gc, image, 0, 0, cadre.x, cadre.y, cadre.largeur, cadre.hauteur, False);
+        XShmPutImage(dpy, fenetre, gc, image, 0, y0, cadre.x, cadre.y + y0, cadre.largeur, y1 - y0, False);
     else
-        XPutImage(dpy, fenetre, gc, image, 0, 0, cadre.x, cadre.y, cadre.largeur, cadre.hauteur);
+        XPutImage(dpy, fenetre, gc, image, 0, y0, cadre.x, cadre.y + y0, cadre.largeur, y1 - y0);
     // The server has read the image before the next frame writes it, and
     // a slow server slows the pace rather than piling frames up.
     XSync(dpy, False);
@@ -216,7 +232,7 @@ static bool evenement(const XEvent &e)
             nouvelle_taille(e.xconfigure.width, e.xconfigure.height);
         break;
     case Expose:
-        bords = true;
+        bords = tout = true;
         break;
     case ClientMessage:
         if ((Atom)e.xclient.data.l[0] == fermeture)

@@ -264,6 +264,66 @@ TEST(Dessin, KnownBoxes)
     EXPECT_EQ(dessine(1, 1)[0], pixels[v->octets[300][400]]);
 }
 
+// Drawn frame after frame, only the rows that changed: the same pixels as
+// each frame drawn whole, and the rows sent cover every row drawn.
+TEST(Dessin, OnlyWhatChangedGivesTheWholeFrame)
+{
+    std::unique_ptr<VEILLE> v = nouvelle(3, 40, 0);
+    uint32_t pixels[256];
+    veille_pixels(v->couleurs, 0xff0000, 0xff00, 0xff, pixels);
+    static unsigned char copie[600][800];
+    bool changees[600];
+    memset(copie, 0x5a, sizeof copie);
+    for (CADRE c : {CADRE{0, 0, 1440, 1080}, CADRE{0, 0, 333, 250}, CADRE{0, 0, 64, 48}}) {
+        SCOPED_TRACE(std::to_string(c.largeur) + "x" + std::to_string(c.hauteur));
+        std::vector<uint32_t> suivie((size_t)c.largeur * c.hauteur), entiere(suivie.size());
+        std::vector<int> colonnes(c.largeur);
+        veille_changees(v.get(), copie, changees);
+        veille_dessine(v.get(), pixels, c, suivie.data(), c.largeur * 4, 4, colonnes.data());
+        int parties = 0;
+        for (int k = 0; k < 150; k++) {
+            veille_image(v.get());
+            std::vector<uint32_t> avant = suivie;
+            int n = veille_changees(v.get(), copie, changees);
+            parties += n < 600;
+            veille_dessine(v.get(), pixels, c, suivie.data(), c.largeur * 4, 4, colonnes.data(), changees);
+            veille_dessine(v.get(), pixels, c, entiere.data(), c.largeur * 4, 4, colonnes.data());
+            ASSERT_EQ(suivie, entiere) << "frame " << v->images;
+            // What differs lies within the rows given for the changed page rows.
+            int de = 0, a = 599, y0 = 0, y1 = 0;
+            if (n == 0)
+                continue;
+            while (!changees[de])
+                de++;
+            while (!changees[a])
+                a--;
+            veille_rangees(c, de, a, &y0, &y1);
+            for (int y = 0; y < c.hauteur; y++) {
+                if (y >= y0 && y < y1)
+                    continue;
+                ASSERT_TRUE(std::equal(&avant[(size_t)y * c.largeur], &avant[(size_t)(y + 1) * c.largeur],
+                                       &suivie[(size_t)y * c.largeur]))
+                    << "row " << y << " changed outside " << y0 << "-" << y1;
+            }
+        }
+        EXPECT_GT(parties, 100) << "most frames leave some rows as they were";
+    }
+}
+
+TEST(Dessin, RowsOfTheBoxForPageRows)
+{
+    const struct { int h, de, a, y0, y1; } cas[] = {
+        {600, 0, 599, 0, 600}, {600, 10, 20, 10, 21}, {1200, 10, 20, 20, 42}, {1080, 0, 0, 0, 2},
+        {1080, 599, 599, 1078, 1080}, {60, 0, 9, 0, 1}, {60, 6, 14, 1, 1}, {60, 5, 15, 0, 2},
+    };
+    for (const auto &c : cas) {
+        int y0 = -1, y1 = -1;
+        veille_rangees(CADRE{0, 0, c.h * 4 / 3, c.h}, c.de, c.a, &y0, &y1);
+        EXPECT_EQ(y0, c.y0) << c.h << " rows, page rows " << c.de << "-" << c.a;
+        EXPECT_EQ(y1, c.y1) << c.h << " rows, page rows " << c.de << "-" << c.a;
+    }
+}
+
 TEST(Echeance, APeriodLaterUnlessFallenBehind)
 {
     const struct { long long prevue, maintenant, suivante; } cas[] = {
