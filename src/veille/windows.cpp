@@ -92,13 +92,25 @@ static void montre(HDC dc)
     }
 }
 
+// In the preview, through the preview window's own DC, over our child
+// that covers it (no DCX_CLIPCHILDREN): under Wine, a child of another
+// process's window has no surface of its own, and what is drawn through
+// its DC never reaches the screen.
+static void montre_image()
+{
+    HWND w = mode == SCR_APERCU ? parent : fenetre;
+    HDC dc = mode == SCR_APERCU ? GetDCEx(parent, nullptr, DCX_CACHE) : GetDC(fenetre);
+    if (!dc)
+        return;
+    montre(dc);
+    ReleaseDC(w, dc);
+}
+
 static void image_suivante()
 {
     for (ECRAN &e : ecrans)
         veille_image(e.veille);
-    HDC dc = GetDC(fenetre);
-    montre(dc);
-    ReleaseDC(fenetre, dc);
+    montre_image();
 }
 
 // The preview's window can change size under us, and go.
@@ -122,10 +134,10 @@ static LRESULT CALLBACK procedure(HWND w, UINT message, WPARAM wp, LPARAM lp)
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        bords = true;
-        montre(dc);
+        BeginPaint(w, &ps);
         EndPaint(w, &ps);
+        bords = true;
+        montre_image();
         return 0;
     }
     case WM_ERASEBKGND:
