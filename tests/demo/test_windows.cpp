@@ -28,6 +28,10 @@ const std::string FEU = std::string(FEU_WINDOWS) + "/feu.exe";
 const std::string ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-essai.exe";
 const std::string CHEMINS = std::string(FEU_WINDOWS) + "/feu/chemins.exe";
 const std::string ICONE = std::string(FEU_WINDOWS) + "/feu/feu.ico";
+// The screensaver, shipped and with hooks, and the tests' preview window.
+const std::string SCR = std::string(FEU_WINDOWS) + "/feu.scr";
+const std::string SCR_ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-veille-essai.scr";
+const std::string HOTE = std::string(FEU_WINDOWS) + "/feu/tests/windows/hote.exe";
 
 // The status Windows gives a console program ended by Ctrl-C, as Wine
 // hands it to Linux: its low byte.
@@ -415,11 +419,11 @@ TEST_F(Wine, CtrlBreakIsLeftToTheSystem)
     }
 }
 
-// The shipped program and the test build: window programs (the subsystem in
-// the PE header), so that from Explorer no console opens with them.
+// The shipped programs and the test builds: window programs (the subsystem
+// in the PE header), so that from Explorer no console opens with them.
 TEST(WindowsExe, IsAWindowProgram)
 {
-    for (const std::string &exe : {FEU, ESSAI}) {
+    for (const std::string &exe : {FEU, ESSAI, SCR, SCR_ESSAI}) {
         SCOPED_TRACE(exe);
         std::string d = lit_fichier(exe);
         ASSERT_GT(d.size(), 0x40u) << "build it first with sh scripts/windows.sh";
@@ -444,16 +448,24 @@ TEST(WindowsExe, HasTheVersionResource)
             copyright = l;
     ASSERT_NE(copyright, "") << FEU_LICENCE;
     unsigned majeur = std::stoul(FEU_VERSION), mineur = std::stoul(std::string(FEU_VERSION).substr(2));
-    for (const std::string &exe : {FEU, ESSAI}) {
+    struct Cas {
+        std::string exe, description, nom;
+    };
+    const Cas cas[] = {{FEU, "feu: a particle fire", "feu.exe"},
+                       {ESSAI, "feu: a particle fire", "feu.exe"},
+                       {SCR, "feu: a particle fire, as a screensaver", "feu.scr"},
+                       {SCR_ESSAI, "feu: a particle fire, as a screensaver", "feu.scr"}};
+    for (const Cas &c : cas) {
+        const std::string &exe = c.exe;
         SCOPED_TRACE(exe);
         std::string panne;
         std::string v = ressource(exe, 16, panne);  // RT_VERSION
         ASSERT_EQ(panne, "");
-        EXPECT_EQ(valeur(v, "FileDescription"), "feu: a particle fire");
+        EXPECT_EQ(valeur(v, "FileDescription"), c.description);
         EXPECT_EQ(valeur(v, "ProductName"), "feu");
         EXPECT_EQ(valeur(v, "FileVersion"), FEU_VERSION);
         EXPECT_EQ(valeur(v, "ProductVersion"), FEU_VERSION);
-        EXPECT_EQ(valeur(v, "OriginalFilename"), "feu.exe");
+        EXPECT_EQ(valeur(v, "OriginalFilename"), c.nom);
         EXPECT_EQ(valeur(v, "LegalCopyright"), copyright);
         // The numbers: VS_FIXEDFILEINFO after "VS_VERSION_INFO", by its signature.
         size_t f = v.find(std::string("\xbd\x04\xef\xfe", 4));
@@ -473,7 +485,7 @@ TEST(WindowsExe, HasTheVersionResource)
 // monitor. Its comments do not count.
 TEST(WindowsExe, HasTheManifest)
 {
-    for (const std::string &exe : {FEU, ESSAI}) {
+    for (const std::string &exe : {FEU, ESSAI, SCR}) {
         SCOPED_TRACE(exe);
         std::string panne;
         std::string m = ressource(exe, 24, panne);  // RT_MANIFEST
@@ -490,6 +502,36 @@ TEST(WindowsExe, HasTheManifest)
             << m;
         // It would take precedence on Windows 10.
         EXPECT_EQ(m.find("<dpiAwareness"), std::string::npos) << m;
+    }
+}
+
+// Windows lists a screensaver by string 1 of its string table: "feu".
+// Its icon is feu.exe's, the same images in the same order.
+TEST(WindowsExe, TheScreensaverHasItsNameAndTheFiresIcon)
+{
+    std::string panne;
+    // Strings 0 to 15 are block 1, each its length then UTF-16 characters.
+    std::string bloc = ressource(SCR, 6, panne);  // RT_STRING
+    ASSERT_EQ(panne, "");
+    auto u16 = [&](size_t p) { return (unsigned)(unsigned char)bloc[p] | (unsigned)(unsigned char)bloc[p + 1] << 8; };
+    std::string nom;
+    size_t p = 0;
+    for (int k = 0; k < 2 && p + 2 <= bloc.size(); k++) {
+        unsigned n = u16(p);
+        p += 2;
+        nom.clear();
+        for (unsigned i = 0; i < n && p + 2 <= bloc.size(); i++, p += 2)
+            nom += u16(p) < 128 ? (char)u16(p) : '?';
+    }
+    EXPECT_EQ(nom, "feu");
+    for (int type : {3, 14}) {  // RT_ICON, RT_GROUP_ICON
+        SCOPED_TRACE("resource type " + std::to_string(type));
+        std::string a = ressource(FEU, type, panne);
+        ASSERT_EQ(panne, "");
+        std::string b = ressource(SCR, type, panne);
+        ASSERT_EQ(panne, "");
+        EXPECT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b) << "feu.scr's first icon is not feu.exe's";
     }
 }
 
@@ -533,10 +575,6 @@ TEST_F(Wine, StartedAsFromExplorerShowsOnlyTheGamesWindow)
 // feu.scr, the screensaver: the shipped one, its test build with the hooks
 // of tests/windows/cale_veille.cpp, and the tests' own preview window.
 namespace {
-
-const std::string SCR = std::string(FEU_WINDOWS) + "/feu.scr";
-const std::string SCR_ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-veille-essai.scr";
-const std::string HOTE = std::string(FEU_WINDOWS) + "/feu/tests/windows/hote.exe";
 
 // Where the tests put the pointer before the saver starts.
 const int X0 = 500, Y0 = 400;
