@@ -757,10 +757,11 @@ TEST_F(Veille, ATwoPixelMoveDoesNotEndIt)
         std::string ligne = ligne_curseur(X0 + p[0], Y0 + p[1]);
         size_t avant = fichier("journal").rfind(ligne + "\n");
         xdotool({"mousemove", std::to_string(X0 + p[0]), std::to_string(Y0 + p[1])});
-        EXPECT_TRUE(jusqua(20s, [&] {
+        ASSERT_TRUE(jusqua(20s, [&] {
             size_t apres = fichier("journal").rfind(ligne + "\n");
             return apres != std::string::npos && (avant == std::string::npos || apres > avant);
-        })) << "the saver never read the pointer at " << ligne << ":\n"
+        })) << "the saver never read the pointer at " << ligne
+            << (statut_demo(0ms) == -1 ? ", and still runs" : ": it has ended") << "; the journal:\n"
             << fichier("journal");
     }
     EXPECT_EQ(statut_demo(0ms), -1) << "a move of two pixels ended it";
