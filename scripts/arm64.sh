@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the demo and feu-film for 64-bit ARM Linux (Raspberry Pi OS on a
-# Pi 3, 4 or 5) on this x86-64 Debian machine, and tests them under qemu:
+# Builds the demo, feu-film and feu-veille for 64-bit ARM Linux (Raspberry
+# Pi OS on a Pi 3, 4 or 5) on this x86-64 Debian machine, and tests them under qemu:
 #   sh scripts/arm64.sh             the tree, the programs, then the Debian
 #                                   package build/arm64/feu_VERSION_arm64.deb
 #                                   (and its debug symbols), its own tests
@@ -85,7 +85,7 @@ paquets=$(cat "$journal/liste.log")
 versions=$(apt_prive apt-cache show --no-all-versions $paquets 2>/dev/null | sed -n 's/^\(Package\|Version\): //p' | paste -d' ' - -)
 for p in $paquets; do
     printf '%s\n' "$versions" | grep -q "^$p " || {
-        echo "arm64.sh: no arm64 package $p in the machine's apt sources" >&2
+        echo "arm64.sh: listing the arm64 packages failed: no arm64 package $p in the machine's apt sources" >&2
         exit 1
     }
 done
@@ -125,7 +125,14 @@ fi
 # arm64 preset (CMakePresets.json), in $dest/feu against the tree above.
 etape feu-cmake "configuring the programs (preset arm64)" cmake --preset arm64
 etape feu "building the programs (preset arm64)" cmake --build --preset arm64 -j"$(nproc)"
-echo "arm64.sh: $dest/feu/feu and $dest/feu/feu-film are built"
+# Programs for another machine go, or the arm64 tests would run them, and
+# the next build would take them for done.
+(cd "$dest/feu" && file -L feu feu-film feu-veille) >"$journal/programmes.log" 2>&1 || :
+if [ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/programmes.log")" -ne 3 ]; then
+    rm -f "$dest/feu/feu" "$dest/feu/feu-film" "$dest/feu/feu-veille"
+    echoue "checking that the programs are aarch64 ELF" programmes
+fi
+echo "arm64.sh: $dest/feu/feu, $dest/feu/feu-film and $dest/feu/feu-veille are built"
 [ "$seulement_programmes" -eq 0 ] || exit 0
 
 # The Debian package, built the Debian way for arm64 from the tree as it is,
@@ -158,20 +165,26 @@ echo "arm64.sh: building the package and running its tests under qemu (log: $jou
     tail -n 30 "$journal/paquet.log" >&2
     echoue "building the package for arm64 (dpkg-buildpackage -a arm64)" paquet
 }
+# Checked where it was built, and only then moved beside the programs: a
+# package that fails here is not left where the package's test takes it.
+resultats=""
 for f in "$paquet"/feu_*_arm64.deb "$paquet"/feu-dbgsym_*_arm64.deb "$paquet"/feu_*_arm64.changes \
     "$paquet"/feu_*_arm64.buildinfo; do
     [ -e "$f" ] || echoue "building the package for arm64 (no $(basename "$f"))" paquet
-    mv "$f" "$dest/"
+    resultats="$resultats $f"
 done
-deb=$(ls "$dest"/feu_*_arm64.deb)
 tests=$(sed -n 's/.*\([0-9][0-9]*\)% tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\3 run, \2 failed/p' \
     "$journal/paquet.log" | tail -n 1)
 [ -n "$tests" ] || echoue "running the package's tests under qemu (no ctest summary)" paquet
 # Its programs, as the package ships them.
-(dpkg-deb -x "$deb" "$paquet/contenu" && cd "$paquet/contenu/usr/bin" && file -L feu feu-film) >"$journal/contenu.log" 2>&1 ||
+(dpkg-deb -x "$(ls "$paquet"/feu_*_arm64.deb)" "$paquet/contenu" && cd "$paquet/contenu/usr" &&
+    file -L bin/feu bin/feu-film libexec/xscreensaver/feu-veille) >"$journal/contenu.log" 2>&1 ||
     echoue "reading the package's programs" contenu
-[ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/contenu.log")" -eq 2 ] ||
+[ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/contenu.log")" -eq 3 ] ||
     echoue "checking that the package's programs are aarch64 ELF" contenu
+# shellcheck disable=SC2086
+mv $resultats "$dest/"
+deb=$(ls "$dest"/feu_*_arm64.deb)
 echo "arm64.sh: $deb ($(wc -c <"$deb") bytes) and its debug symbols built in $(( $(date +%s) - debut )) s;" \
     "its tests under qemu: $tests"
 echo "arm64.sh: Depends: $(dpkg-deb -f "$deb" Depends)"

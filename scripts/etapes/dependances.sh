@@ -6,7 +6,7 @@
 # for 64-bit ARM, its Debian package and run them under qemu.
 set -eu
 
-paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev"
+paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev libx11-dev libxext-dev"
 if [ "${1:-}" = "--web" ]; then
     paquets="cmake make emscripten"
 fi
@@ -31,6 +31,9 @@ if [ "${1:-}" = "--tests" ]; then
     paquets="$paquets emscripten chromium firefox-esr webkit2gtk-driver"
     command -v node >/dev/null || paquets="$paquets nodejs"
     command -v npm >/dev/null || paquets="$paquets npm"
+    # The screensaver's tests run the real xscreensaver, and read its
+    # settings file.
+    paquets="$paquets xscreensaver libxml2-utils"
     # The Windows build's tests run it under Wine.
     paquets="$paquets wine64"
     # The parsers' fuzzers: clang with libFuzzer and the sanitizers' runtime

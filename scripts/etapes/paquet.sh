@@ -2,7 +2,8 @@
 # The Debian package end to end: built the Debian way (dpkg-buildpackage)
 # from the tree as it is, checked by lintian, installed with apt-get, its
 # demo started from the menu entry's command under Xvfb with openbox and
-# closed through the window manager, then purged. Part of the test command;
+# closed through the window manager, its hack started and ended by the real
+# xscreensaver, then purged. Part of the test command;
 # the package and the build log stay in build/paquet/.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -90,7 +91,43 @@ ms=$(( ($(date +%s%N) - t0) / 1000000 ))
 [ "$statut" -eq 0 ] || { cat "$tmp/demo.log"; echo "FAIL: closed, the installed demo ended with status $statut"; exit 1; }
 echo "the installed demo, closed by openbox: status 0 after $ms ms"
 
+# The installed hack, as a user turns it on: its name in ~/.xscreensaver,
+# found where xscreensaver looks for hacks, started when the screen blanks
+# and ended when it unblanks. xscreensaver runs no hack as root.
+hack=/usr/libexec/xscreensaver/feu-veille
+[ -x "$hack" ] && [ -f /usr/share/xscreensaver/config/feu-veille.xml ] ||
+    { echo "FAIL: the hack or its settings are not installed"; exit 1; }
+maison=$tmp/maison
+mkdir -p "$maison"
+chmod 755 "$tmp"
+printf 'mode: one\nselected: 0\nfade: False\nunfade: False\nlock: False\nsplash: False\nprograms: feu-veille --root\n' \
+    >"$maison/.xscreensaver"
+lui=""
+if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$maison"
+    lui="setpriv --reuid=65534 --regid=65534 --clear-groups"
+fi
+commande_xs() { HOME=$maison $lui "$@"; }
+commande_xs xscreensaver -no-splash -verbose >"$maison/journal" 2>&1 &
+demo=$!
+hacks() {
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/exe" 2>/dev/null)" = "$hack" ] && echo "${p#/proc/}"
+    done
+}
+for _ in $(seq 600); do commande_xs xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.1; done
+commande_xs xscreensaver-command -activate >/dev/null 2>&1 || {
+    cat "$maison/journal"; echo "FAIL: xscreensaver did not start"; exit 1; }
+for _ in $(seq 600); do [ -n "$(hacks)" ] && break; sleep 0.1; done
+[ -n "$(hacks)" ] || { cat "$maison/journal"; echo "FAIL: xscreensaver started no installed feu-veille"; exit 1; }
+commande_xs xscreensaver-command -deactivate >/dev/null
+for _ in $(seq 600); do [ -z "$(hacks)" ] && break; sleep 0.1; done
+[ -z "$(hacks)" ] || { echo "FAIL: the installed hack still runs after -deactivate"; exit 1; }
+kill "$demo" && wait "$demo" 2>/dev/null || :
+demo=""
+echo "the installed feu-veille, started by xscreensaver and ended by it"
+
 $root apt-get purge -y -q feu >/dev/null
 le_notre=0
-[ ! -e /usr/bin/feu ] && [ ! -e "$entree" ] || { echo "FAIL: files left after the purge"; exit 1; }
-echo "PASS: built, lintian-clean, installed, run, closed and purged"
+[ ! -e /usr/bin/feu ] && [ ! -e "$entree" ] && [ ! -e "$hack" ] || { echo "FAIL: files left after the purge"; exit 1; }
+echo "PASS: built, lintian-clean, installed, run, closed, its hack run by xscreensaver, and purged"

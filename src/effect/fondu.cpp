@@ -5,6 +5,7 @@
 // picture; a sweep from a copy of the page would give another one.
 void efface_progressif_simple(unsigned char **p)
 {
+    compte_passe(CHEMIN_SIMPLE);
     for (int i = 1; i < 599; i++) {
         for (int j = 1; j < 799; j++) {
             int a = (p[i - 1][j] + p[i + 1][j] + p[i][j - 1] + p[i][j + 1]) / 4;
@@ -58,11 +59,15 @@ unsigned long passes(int chemin)
     return chemin >= 0 && chemin < NB_CHEMINS ? compte[chemin] : 0;
 }
 
+void compte_passe(int chemin)
+{
+    compte[chemin]++;
+}
+
 // A switch, not a table of functions: the same code, instruction for
 // instruction, as the one the fade's measures were taken with.
 void efface_par(int chemin, unsigned char **lignes)
 {
-    compte[chemin]++;
     switch (chemin) {
 #define CAS(C, nom, fonction, ici) \
     case CHEMIN_##C:               \

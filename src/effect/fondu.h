@@ -12,9 +12,10 @@ void efface_progressif(unsigned char **lignes);
 // plain sweep to the widest: X(CONSTANTE, nom, fonction, ici) gives
 // CHEMIN_CONSTANTE, the path's name, the function of one pass and whether
 // this processor runs it. A path this build does not compile has no row.
-// The enum, the dispatch, the names, the counts of passes, the checker and
-// the benchmark all read these rows: a new path is a row here, its source
-// in the build, and for a new instruction set the checker's own question.
+// The enum, the dispatch, the names, the checker and the benchmark all read
+// these rows: a new path is a row here, its source in the build, which
+// counts its passes as its own, and for a new instruction set the checker's
+// own question.
 //
 // SIMPLE is the plain top-to-bottom, left-to-right sweep: the definition
 // the others are held to. The others are the wavefront in plain vectors,
@@ -43,6 +44,9 @@ void efface_par(int chemin, unsigned char **lignes);  // the chemin must be disp
 
 // How many passes each path has made in this process: which one the fade
 // really takes shows nowhere else, since they all give the same bytes.
+// Each path's function counts its own pass, with its own path's number,
+// so that the count tells which function ran, not which row was asked.
 unsigned long passes(int chemin);
+void compte_passe(int chemin);
 
 void efface_progressif_simple(unsigned char **lignes);

@@ -5,4 +5,5 @@
 #define RANGS 64
 #define VAGUE_PORTABLE
 #define NOM efface_vague_portable
+#define CHEMIN CHEMIN_PORTABLE
 #include "fondu_vague.inc"

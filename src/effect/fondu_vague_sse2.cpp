@@ -3,4 +3,5 @@
 #define LARGEUR 16
 #define RANGS 64
 #define NOM efface_vague_sse2
+#define CHEMIN CHEMIN_SSE2
 #include "fondu_vague.inc"

@@ -88,7 +88,9 @@ CADRE veille_cadre(int largeur, int hauteur)
     return c;
 }
 
-// A mask's component: the top bits of the 8-bit value, where the mask is.
+// A mask's component: the 8-bit value cut to the mask's bits, or widened
+// to them with its top bits repeated below (a 10-bit screen's white is all
+// ones, as 8-bit white is).
 static uint32_t place(int valeur, uint32_t masque)
 {
     if (!masque)
@@ -96,7 +98,11 @@ static uint32_t place(int valeur, uint32_t masque)
     int decalage = __builtin_ctz(masque);
     int bits = __builtin_popcount(masque >> decalage);
     uint32_t v = (uint32_t)valeur;
-    v = bits >= 8 ? v << (bits - 8) : v >> (8 - bits);
+    if (bits < 8)
+        v >>= 8 - bits;
+    else
+        for (int n = 8; n < bits; n += 8)
+            v = v << std::min(8, bits - n) | v >> (8 - std::min(8, bits - n));
     return (v << decalage) & masque;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +21,12 @@ pid_t xvfb_demarre(const std::string &ecran, const std::string &journal, std::st
         return 0;
     }
     fcntl(tube[0], F_SETFD, FD_CLOEXEC);
-    pid_t xvfb = lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", ecran, "-nolisten", "tcp",
-                        "-noreset"},
-                       {}, {}, journal);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(tube[1]), "-nolisten", "tcp", "-noreset"};
+    std::stringstream ecrans(ecran);
+    std::string un;
+    for (int n = 0; ecrans >> un; n++)
+        argv.insert(argv.end(), {"-screen", std::to_string(n), un});
+    pid_t xvfb = lance(argv, {}, {}, journal);
     close(tube[1]);
     pollfd p{tube[0], POLLIN, 0};
     std::string numero;

@@ -9,7 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
-// Starts Xvfb with one screen ("WxHxD") on a free display, without resets
+// Starts Xvfb with its screens ("WxHxD", or several such separated by
+// spaces: screens 0, 1...) on a free display, without resets
 // (a server that resets as its last client leaves refuses the next one for
 // a moment, and xdotool comes and goes all the time); sets affichage.
 // Returns its process id, or 0 with why in panne, in the server's words.

@@ -117,6 +117,9 @@ public:
 
 }  // namespace
 
+// The same X servers for the screensaver's tests (test_veille_x11.cpp).
+Plateforme *plateforme_x11 = &x11, *plateforme_arm64 = &arm64;
+
 INSTANTIATE_TEST_SUITE_P(X11, Fenetre, ::testing::Values(&x11));
 INSTANTIATE_TEST_SUITE_P(X11, FenetreOpenbox, ::testing::Values(&x11));
 INSTANTIATE_TEST_SUITE_P(Arm64, Fenetre, ::testing::Values(&arm64));

@@ -1,8 +1,10 @@
 // Every path of the fade against the plain sweep, byte for byte, on every
 // page of pages.h laid out in memory in each way the fade must take, and
 // proof from the count of passes that each call ran the path it named: they
-// all give the same bytes, so nothing else tells. Then which path the
-// shipped fade takes. One source, built natively (the test `chemins`), for
+// all give the same bytes, so nothing else tells. Each path's function
+// counts its own pass, so a row of fondu.h naming another path's function
+// shows as a pass of that path; and no two rows may name one function.
+// Then which path the shipped fade takes. One source, built natively (the test `chemins`), for
 // ARM64 under qemu (`chemins_arm64`) and for Windows under Wine
 // (fondu-essai.exe, run by tests/demo/test_windows.cpp).
 //
@@ -11,15 +13,21 @@
 //   PATH also: PAGE: N bytes differ    the others
 // (the Windows test counts the seven lines of each path), then
 //   calls to PATH that counted one pass of it and of no other path: N of M
-// or `PATH: not run here`; and last `shipped fade: PATH`. Exits 0 when no
-// byte differs, every call counted right, and the shipped fade takes the
-// widest path this processor runs.
+// or `PATH: not run here`; the same count for the plain sweep's own row; a
+// line for any two rows that name one function; and last `shipped fade:
+// PATH`. Exits 0 when no byte differs, every call counted right, every row
+// has a function of its own, and the shipped fade takes the widest path
+// this processor runs.
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "effect/fondu.h"
 #include "effect/pages.h"
+
+#define DECLARE(C, nom, fonction, ici) void fonction(unsigned char **lignes);
+FEU_CHEMINS(DECLARE)
+#undef DECLARE
 
 namespace {
 
@@ -129,6 +137,40 @@ bool essaie(int chemin)
     return total == 0 && justes == appels;
 }
 
+// The plain sweep's own row: the reference is called by its name, so only
+// the count tells that the row calls it too.
+bool rang_simple()
+{
+    Feuille a, b;
+    prepare(a, PAGE_HASARD, dispositions[0]);
+    b = a;
+    pointe(b, dispositions[0]);
+    int justes = 0;
+    for (int p = 1; p <= PASSES; p++)
+        justes += passe(CHEMIN_SIMPLE, a, b);
+    std::printf("calls to %s that counted one pass of it and of no other path: %d of %d\n",
+                nom_chemin(CHEMIN_SIMPLE), justes, PASSES);
+    return justes == PASSES && differents(a, b) == 0;
+}
+
+// Every row's function, by the rows themselves: a path this processor does
+// not run cannot be called to count, but its row may still not name the
+// function of another.
+bool fonctions_propres()
+{
+#define FONCTION(C, nom, fonction, ici) fonction,
+    void (*const fonctions[NB_CHEMINS])(unsigned char **) = {FEU_CHEMINS(FONCTION)};
+#undef FONCTION
+    bool bien = true;
+    for (int c = 0; c < NB_CHEMINS; c++)
+        for (int d = c + 1; d < NB_CHEMINS; d++)
+            if (fonctions[c] == fonctions[d]) {
+                std::printf("the rows %s and %s name one function\n", nom_chemin(c), nom_chemin(d));
+                bien = false;
+            }
+    return bien;
+}
+
 // Told by the processor itself, not by the fade's own choice nor by the
 // rows of fondu.h: a new path brings its question here too.
 int plus_large_ici()
@@ -178,7 +220,8 @@ bool livre_le_plus_large()
 
 int main()
 {
-    bool bien = true;
+    bool bien = fonctions_propres();
+    bien &= rang_simple();
     for (int chemin = CHEMIN_SIMPLE + 1; chemin < NB_CHEMINS; chemin++) {
         if (!chemin_disponible(chemin)) {
             std::printf("%s: not run here\n", nom_chemin(chemin));

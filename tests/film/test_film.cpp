@@ -232,11 +232,18 @@ TEST(Film, RefusesBadInputWithOneLineAndNoFile)
         {{"-o", "f.gif", "--frames", "1", "-xy"}, 2, "unknown option '-x'"},
         {{"-o", "f.gif", "-yx"}, 2, "unknown option '-y'"},
         {{"-o", "f.gif", "-\t"}, 2, "unknown option '-\\t'"},
+        // A short option's byte either side of 128: below, as lisible()
+        // shows it; from 128 up, by its value alone.
+        {{"-o", "f.gif", "-\x7f"}, 2, "unknown option '-\\x7f'"},
+        {{"-o", "f.gif", "-\x80"}, 2, "unknown option '-\\x80'"},
+        {{"-o", "f.gif", "-\xff"}, 2, "unknown option '-\\xff'"},
         {{"-o", "f.gif", "-\xc3\xa9"}, 2, "unknown option '-\\xc3'"},
         {{"-o", "f.gif", "--colour=red"}, 2, "unknown option '--colour=red'"},
         {{"-o", "f.gif", "--bad\nname"}, 2, "unknown option '--bad\\nname'"},
         {{"-o", "f.gif", "--f", "3"}, 2, "option '--f' is ambiguous; possibilities: '--frames' '--fps'"},
         {{"-o", "f.gif", "--e=3"}, 2, "option '--e=3' is ambiguous; possibilities: '--enter' '--every'"},
+        {{"-o", "f.gif", "--e=1\n2"}, 2, "option '--e=1\\n2' is ambiguous; possibilities: '--enter' '--every'"},
+        {{"-o", "f.gif", "--s=\x1b[2J"}, 2, "option '--s=\\x1b[2J' is ambiguous; possibilities: '--seed' '--scale'"},
         {{"--s", "1", "-o", "f.gif"}, 2, "option '--s' is ambiguous; possibilities: '--seed' '--scale'"},
         {{"-o", "f.gif", "--=1"}, 2,
          "option '--=1' is ambiguous; possibilities: '--output' '--seed' '--frames' '--enter' '--fps' '--every' "

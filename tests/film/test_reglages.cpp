@@ -87,6 +87,11 @@ TEST(Reglages, NumbersWithinTheirLimits)
         {VITESSE, "speed", "0", 0, "speed: 0 is not between 1 and 100"},
         {VITESSE, "speed", "101", 0, "speed: 101 is not between 1 and 100"},
         {VITESSE, "speed", "fast", 0, "speed: 'fast' is not a whole number"},
+        {DELAI, "--delay", "1000", 1000, ""},
+        {DELAI, "--delay", "999", 0, "--delay: 999 is not between 1000 and 1000000"},
+        {DELAI, "--delay", "1000001", 0, "--delay: 1000001 is not between 1000 and 1000000"},
+        {RAFALES, "--bursts", "600", 600, ""},
+        {RAFALES, "--bursts", "0", 0, "--bursts: 0 is not between 1 and 600"},
     };
     for (const Nombre &c : cas) {
         SCOPED_TRACE(std::string(c.nom) + " '" + c.texte + "'");
@@ -104,6 +109,7 @@ TEST(Reglages, LimitsOfEachSetting)
     const struct { REGLAGE r; long long min, max; } cas[] = {
         {GRAINE, 0, 4294967295LL}, {IMAGES, 1, 100000}, {IPS, 1, 50},
         {CHAQUE, 1, 100000},       {ECHELLE, 1, 4},     {VITESSE, 1, 100},
+        {DELAI, 1000, 1000000},    {RAFALES, 1, 600},
     };
     for (const auto &c : cas) {
         EXPECT_EQ(reglage_min(c.r), c.min) << c.r;

@@ -283,30 +283,50 @@ for (const c of partages) {
     });
 }
 
-// A clipboard that answers when the test says (window.reponds, once the
-// page has asked it: window.demandee is the text). window.repondu is set
-// once the page's own handlers of the answer have run: they were there
-// first, and a timer comes after every one of them.
+// A clipboard that answers when the test says: the page's i-th request is
+// window.demandees[i], its text, answered by window.reponds[i](copie).
+// window.repondus[i] is set once the page's own handlers of that answer
+// have run: they were there first, and a timer comes after every one of
+// them.
 function presse_papiers_lent() {
+    window.demandees = [];
+    window.reponds = [];
+    window.repondus = [];
     navigator.clipboard.writeText = texte => {
-        window.demandee = texte;
+        const i = window.demandees.length;
         let oui, non;
         const reponse = new Promise((a, b) => { [oui, non] = [a, b]; });
-        window.reponds = copie => {
+        window.reponds[i] = copie => {
             if (copie)
                 oui();
             else
                 non(new DOMException('Write permission denied.', 'NotAllowedError'));
-            const fini = () => setTimeout(() => { window.repondu = true; });
+            const fini = () => setTimeout(() => { window.repondus[i] = true; });
             reponse.then(fini, fini);
         };
+        window.demandees.push(texte);
         return reponse;
     };
 }
 
+// The clipboard's i-th request, once the page has made it.
+async function demande(p, i) {
+    await p.waitForFunction(j => window.demandees?.length > j, { timeout: 30000 }, i);
+    return p.evaluate(j => window.demandees[j], i);
+}
+
+// The clipboard's i-th answer, once the page has handled it.
+async function reponse(p, i, copie) {
+    await p.evaluate((j, k) => window.reponds[j](k), i, copie);
+    await p.waitForFunction(j => window.repondus[j], { timeout: 30000 }, i);
+}
+
+const frames = lien => Number(new URL(lien).searchParams.get('frames'));
+
 // A message is the action's that caused it: a clipboard that answers after
 // a later action's message changes nothing on the line. With no later
-// action, the answer is Share's, about the frames its link replays.
+// action, the answer is Share's, about the frames its link replays. A later
+// Share whose clipboard answers first keeps the line, with its own link.
 async function stoppee(p) {
     await p.waitForFunction(() => /^Stopped after /.test(document.getElementById('ligne').textContent),
         { timeout: 30000 }).catch(async () => assert.fail(`not stopped: the line says '${await o.ligne(p)}'`));
@@ -324,6 +344,18 @@ const tardives = [
             await relancee(p, graine, n);
         },
     },
+    {
+        nom: 'a later Share answered first',
+        apres: async (p, premiere, copie) => {
+            await o.jusqua(p, frames(premiere) + 20);
+            await clique(p, 'partage');
+            const seconde = await demande(p, 1);
+            assert.ok(frames(seconde) > frames(premiere), `the second link, ${seconde}, after the first, ${premiere}`);
+            await reponse(p, 1, copie);
+            assert.equal(await o.ligne(p), `${copie ? 'Copied, the' : 'The'} link to these ${frames(seconde)} frames:`);
+            return seconde;
+        },
+    },
 ];
 
 for (const c of tardives)
@@ -334,19 +366,22 @@ for (const c of tardives)
             await p.goto(`${m.s.url}?seed=49&speed=2`);
             await o.jusqua(p, 30);
             await clique(p, 'partage');
-            await p.waitForFunction(() => window.reponds, { timeout: 30000 });
-            const demandee = await p.evaluate(() => window.demandee);
-            const n = Number(new URL(demandee).searchParams.get('frames'));
+            const demandee = await demande(p, 0);
+            const n = frames(demandee);
+            let seconde;
             if (c.apres) {
-                await c.apres(p);
+                seconde = await c.apres(p, demandee, copie);
             } else {
                 // Frames go on meanwhile: the line must still count the link's.
                 await o.jusqua(p, n + 10);
             }
             const avant = await o.ligne(p);
-            await p.evaluate(k => window.reponds(k), copie);
-            await p.waitForFunction(() => window.repondu, { timeout: 30000 });
-            if (c.apres) {
+            await reponse(p, 0, copie);
+            if (seconde) {
+                assert.equal(await o.ligne(p), avant, 'the first Share\'s late answer wrote over the second\'s');
+                assert.equal(await p.$eval('#lien', l => l.value), seconde, 'the link is not the second Share\'s');
+                assert.equal(await p.$eval('#lien', l => l.hidden), false);
+            } else if (c.apres) {
                 assert.equal(await o.ligne(p), avant, 'the late answer wrote over the later message');
                 assert.equal(await p.$eval('#lien', l => l.hidden), true, 'the late answer showed the link');
             } else {
