@@ -2,9 +2,10 @@
 # Builds the demo for 64-bit Windows, on Debian, from the same sources as on
 # Linux: Allegro 4.4 from Debian's own source package, mended by the patches
 # in windows/patches and built as a static library with mingw-w64, then
-# build/windows/feu.exe and build/windows/feu-VERSION-windows-x86_64.zip
-# (the program, its licence, a text on running it, the notices of what it
-# links in), with SHA256SUMS beside them. The programs the Wine tests run
+# build/windows/feu.exe, the screensaver build/windows/feu.scr and
+# build/windows/feu-VERSION-windows-x86_64.zip
+# (the programs, their licence, a text on running them, the notices of what
+# they link in), with SHA256SUMS beside them. The programs the Wine tests run
 # are built beside it.
 #
 # Built twice from the same commit, the zip is the same to the byte: the
@@ -161,14 +162,15 @@ etape feu-cmake "configuring the demo" cmake --preset windows
 etape feu "building the demo" cmake --build --preset windows -j"$(nproc)"
 # Without its symbol table, which only a debugger would read: 0.9 MB, not 1.5.
 etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
+etape copie-scr "copying feu.scr" x86_64-w64-mingw32-strip -o "$dest/feu.scr" "$dest/feu/feu.scr"
 # The version is CMake's project(VERSION), which the configure step checked
 # against Debian's changelog and the AppStream data.
 version_feu=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$dest/feu/CMakeCache.txt")
 zip=$dest/feu-$version_feu-windows-x86_64.zip
 
-# The notices of what feu.exe links in, each from the copyright file of the
-# package it comes from. tests/windows/zip.sh reads the link map and checks
-# that each one needed is there.
+# The notices of what feu.exe and feu.scr link in, each from the copyright
+# file of the package it comes from. tests/windows/zip.sh reads the two
+# link maps and checks that each one needed is there.
 mingw=/usr/share/doc/mingw-w64-x86-64-dev/copyright
 gcc=/usr/share/doc/gcc-mingw-w64-x86-64-win32/copyright
 titre() {
@@ -179,11 +181,12 @@ avis() {
     echo "$tete"
     echo "$tete" | sed 's/./=/g'
     echo
-    echo "feu.exe is one program, with the libraries below linked into it. Each"
-    echo "notice is in its licence's own words, taken from the copyright file of"
-    echo "the Debian package feu.exe was built with."
+    echo "feu.exe and feu.scr are two programs, with the libraries below linked"
+    echo "into them (Allegro into feu.exe only). Each notice is in its licence's"
+    echo "own words, taken from the copyright file of the Debian package they"
+    echo "were built with."
     titre "Allegro $version"
-    echo "The window, the keyboard, the palette and the screen are Allegro's,"
+    echo "feu.exe's window, keyboard, palette and screen are Allegro's,"
     echo "by Shawn Hargreaves and the Allegro developers: thank you. Allegro is"
     echo "gift-ware; its licence asks for nothing, but a credit is the custom:"
     echo
@@ -215,20 +218,20 @@ avis() {
 empaquette() (
     boite=$dest/zip
     rm -rf "$boite" && mkdir -p "$boite/feu" &&
-        cp "$dest/feu.exe" "$boite/feu/" &&
+        cp "$dest/feu.exe" "$dest/feu.scr" "$boite/feu/" &&
         cp LICENSE "$boite/feu/LICENSE.txt" &&
         sed "s/@VERSION@/$version_feu/g" windows/LISEZMOI.txt >"$boite/feu/README.txt" &&
         avis >"$boite/feu/NOTICES.txt" &&
-        chmod 644 "$boite"/feu/*.txt && chmod 755 "$boite/feu/feu.exe" &&
+        chmod 644 "$boite"/feu/*.txt && chmod 755 "$boite/feu/feu.exe" "$boite/feu/feu.scr" &&
         touch -d "@$SOURCE_DATE_EPOCH" "$boite"/feu/* || return 1
     # Text files with the line ends Notepad wants.
     cd "$boite" &&
         TZ=UTC0 zip -q -X -l "$racine/$zip.partiel" feu/LICENSE.txt feu/NOTICES.txt feu/README.txt &&
-        TZ=UTC0 zip -q -X "$racine/$zip.partiel" feu/feu.exe &&
+        TZ=UTC0 zip -q -X "$racine/$zip.partiel" feu/feu.exe feu/feu.scr &&
         cd "$racine" && rm -rf "$boite" &&
         unzip -tq "$zip.partiel" &&
-        (cd "$dest" && sha256sum "$(basename "$zip").partiel" feu.exe | sed 's/\.partiel$//' >SHA256SUMS) &&
+        (cd "$dest" && sha256sum "$(basename "$zip").partiel" feu.exe feu.scr | sed 's/\.partiel$//' >SHA256SUMS) &&
         mv "$zip.partiel" "$zip"
 )
 etape zip "packing $zip" empaquette
-echo "$dest/feu.exe and $zip are ready, their sums in $dest/SHA256SUMS"
+echo "$dest/feu.exe, $dest/feu.scr and $zip are ready, their sums in $dest/SHA256SUMS"

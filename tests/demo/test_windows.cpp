@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "veille/veille.h"
 #include "version.h"
 #include "wine.h"
 
@@ -27,6 +28,10 @@ const std::string FEU = std::string(FEU_WINDOWS) + "/feu.exe";
 const std::string ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-essai.exe";
 const std::string CHEMINS = std::string(FEU_WINDOWS) + "/feu/chemins.exe";
 const std::string ICONE = std::string(FEU_WINDOWS) + "/feu/feu.ico";
+// The screensaver, shipped and with hooks, and the tests' preview window.
+const std::string SCR = std::string(FEU_WINDOWS) + "/feu.scr";
+const std::string SCR_ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-veille-essai.scr";
+const std::string HOTE = std::string(FEU_WINDOWS) + "/feu/tests/windows/hote.exe";
 
 // The status Windows gives a console program ended by Ctrl-C, as Wine
 // hands it to Linux: its low byte.
@@ -414,11 +419,11 @@ TEST_F(Wine, CtrlBreakIsLeftToTheSystem)
     }
 }
 
-// The shipped program and the test build: window programs (the subsystem in
-// the PE header), so that from Explorer no console opens with them.
+// The shipped programs and the test builds: window programs (the subsystem
+// in the PE header), so that from Explorer no console opens with them.
 TEST(WindowsExe, IsAWindowProgram)
 {
-    for (const std::string &exe : {FEU, ESSAI}) {
+    for (const std::string &exe : {FEU, ESSAI, SCR, SCR_ESSAI}) {
         SCOPED_TRACE(exe);
         std::string d = lit_fichier(exe);
         ASSERT_GT(d.size(), 0x40u) << "build it first with sh scripts/windows.sh";
@@ -443,16 +448,24 @@ TEST(WindowsExe, HasTheVersionResource)
             copyright = l;
     ASSERT_NE(copyright, "") << FEU_LICENCE;
     unsigned majeur = std::stoul(FEU_VERSION), mineur = std::stoul(std::string(FEU_VERSION).substr(2));
-    for (const std::string &exe : {FEU, ESSAI}) {
+    struct Cas {
+        std::string exe, description, nom;
+    };
+    const Cas cas[] = {{FEU, "feu: a particle fire", "feu.exe"},
+                       {ESSAI, "feu: a particle fire", "feu.exe"},
+                       {SCR, "feu: a particle fire, as a screensaver", "feu.scr"},
+                       {SCR_ESSAI, "feu: a particle fire, as a screensaver", "feu.scr"}};
+    for (const Cas &c : cas) {
+        const std::string &exe = c.exe;
         SCOPED_TRACE(exe);
         std::string panne;
         std::string v = ressource(exe, 16, panne);  // RT_VERSION
         ASSERT_EQ(panne, "");
-        EXPECT_EQ(valeur(v, "FileDescription"), "feu: a particle fire");
+        EXPECT_EQ(valeur(v, "FileDescription"), c.description);
         EXPECT_EQ(valeur(v, "ProductName"), "feu");
         EXPECT_EQ(valeur(v, "FileVersion"), FEU_VERSION);
         EXPECT_EQ(valeur(v, "ProductVersion"), FEU_VERSION);
-        EXPECT_EQ(valeur(v, "OriginalFilename"), "feu.exe");
+        EXPECT_EQ(valeur(v, "OriginalFilename"), c.nom);
         EXPECT_EQ(valeur(v, "LegalCopyright"), copyright);
         // The numbers: VS_FIXEDFILEINFO after "VS_VERSION_INFO", by its signature.
         size_t f = v.find(std::string("\xbd\x04\xef\xfe", 4));
@@ -472,7 +485,7 @@ TEST(WindowsExe, HasTheVersionResource)
 // monitor. Its comments do not count.
 TEST(WindowsExe, HasTheManifest)
 {
-    for (const std::string &exe : {FEU, ESSAI}) {
+    for (const std::string &exe : {FEU, ESSAI, SCR}) {
         SCOPED_TRACE(exe);
         std::string panne;
         std::string m = ressource(exe, 24, panne);  // RT_MANIFEST
@@ -489,6 +502,36 @@ TEST(WindowsExe, HasTheManifest)
             << m;
         // It would take precedence on Windows 10.
         EXPECT_EQ(m.find("<dpiAwareness"), std::string::npos) << m;
+    }
+}
+
+// Windows lists a screensaver by string 1 of its string table: "feu".
+// Its icon is feu.exe's, the same images in the same order.
+TEST(WindowsExe, TheScreensaverHasItsNameAndTheFiresIcon)
+{
+    std::string panne;
+    // Strings 0 to 15 are block 1, each its length then UTF-16 characters.
+    std::string bloc = ressource(SCR, 6, panne);  // RT_STRING
+    ASSERT_EQ(panne, "");
+    auto u16 = [&](size_t p) { return (unsigned)(unsigned char)bloc[p] | (unsigned)(unsigned char)bloc[p + 1] << 8; };
+    std::string nom;
+    size_t p = 0;
+    for (int k = 0; k < 2 && p + 2 <= bloc.size(); k++) {
+        unsigned n = u16(p);
+        p += 2;
+        nom.clear();
+        for (unsigned i = 0; i < n && p + 2 <= bloc.size(); i++, p += 2)
+            nom += u16(p) < 128 ? (char)u16(p) : '?';
+    }
+    EXPECT_EQ(nom, "feu");
+    for (int type : {3, 14}) {  // RT_ICON, RT_GROUP_ICON
+        SCOPED_TRACE("resource type " + std::to_string(type));
+        std::string a = ressource(FEU, type, panne);
+        ASSERT_EQ(panne, "");
+        std::string b = ressource(SCR, type, panne);
+        ASSERT_EQ(panne, "");
+        EXPECT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b) << "feu.scr's first icon is not feu.exe's";
     }
 }
 
@@ -527,4 +570,306 @@ TEST_F(Wine, StartedAsFromExplorerShowsOnlyTheGamesWindow)
     EXPECT_EQ(autres, 0) << liste_fenetres(dpy);
     pointe(w);
     quitte();
+}
+
+// feu.scr, the screensaver: the shipped one, its test build with the hooks
+// of tests/windows/cale_veille.cpp, and the tests' own preview window.
+namespace {
+
+// Where the tests put the pointer before the saver starts.
+const int X0 = 500, Y0 = 400;
+
+class Veille : public Wine {
+public:
+    pid_t hote = 0;
+    bool essai = true;  // the test build, or the shipped feu.scr
+
+    void SetUp() override
+    {
+        Wine::SetUp();
+        for (const std::string &p : {SCR, SCR_ESSAI, HOTE})
+            ASSERT_TRUE(std::filesystem::exists(p)) << p << " is missing: build it first with sh scripts/windows.sh";
+    }
+    void TearDown() override
+    {
+        tue(hote);
+        hote = 0;
+        tue(demo);
+        demo = 0;
+        // No window of this test's programs may be left for the next.
+        jusqua(10s, [&] {
+            for (const std::string &c : {classe(true), classe(false), std::string("hote.exe")})
+                if (cherche_fenetre(dpy, c, Taille::quelconque))
+                    return false;
+            return true;
+        });
+        Wine::TearDown();
+    }
+
+    std::string classe(bool e) const { return std::filesystem::path(e ? SCR_ESSAI : SCR).filename(); }
+
+    void lance_scr(const std::vector<std::string> &args, std::vector<std::string> env = {})
+    {
+        std::vector<std::string> c = {FEU_WINE64, essai ? SCR_ESSAI : SCR};
+        c.insert(c.end(), args.begin(), args.end());
+        for (const std::string &e : vin_env(vin))
+            env.push_back(e);
+        env.push_back("FEU_CALE_JOURNAL=Z:" + dossier + "/journal");
+        demo = lance(c, env, {}, dossier + "/sortie", vin.terminal);
+    }
+
+    Window attend_scr(Taille t = Taille::quelconque)
+    {
+        Window w = 0;
+        if (jusqua(20s, [&] { return (w = cherche_fenetre(dpy, classe(essai), t)) != 0; }))
+            return w;
+        ADD_FAILURE() << "no window of " << classe(essai) << " within 20 s; it "
+                          << (statut_demo(0ms) == -1 ? "runs" : "has ended") << " and said:\n"
+                          << fichier("sortie") << "\nWindows on screen:\n"
+                          << liste_fenetres(dpy);
+        return w;
+    }
+
+    // The preview's window, w x h: its HWND, and its X window in *x.
+    std::string lance_hote(int l, int h, Window *x)
+    {
+        hote = lance({FEU_WINE64, HOTE, std::to_string(l), std::to_string(h), "Z:" + dossier}, vin_env(vin), {},
+                     dossier + "/hote", vin.terminal);
+        std::string hwnd;
+        jusqua(20s, [&] {
+            std::string s = fichier("hote");
+            size_t fin = s.find_first_of("\r\n");
+            if (fin == std::string::npos)
+                return false;
+            hwnd = s.substr(0, fin);
+            return true;
+        });
+        *x = 0;
+        jusqua(20s, [&] { return (*x = cherche_fenetre(dpy, "hote.exe", Taille::quelconque)) != 0; });
+        return hwnd;
+    }
+
+    int fin_scr(std::chrono::milliseconds delai)
+    {
+        int statut = -1;
+        jusqua(delai, [&] { return (statut = statut_demo(0ms)) != -1; });
+        return statut;
+    }
+
+    // The box shown by the program, this line in the hooks' journal: seen,
+    // then closed with Return as a user would, and the exit status.
+    void repond(const std::string &ligne, int code)
+    {
+        EXPECT_TRUE(jusqua(20s, [&] { return fichier("journal").find(ligne) != std::string::npos; }))
+            << "no " << ligne << " in the journal:\n" << fichier("journal");
+        Window boite = attend_scr();
+        ASSERT_NE(boite, 0u);
+        EXPECT_EQ(statut_demo(0ms), -1) << "ended before its box was closed";
+        xdotool({"mousemove", "--window", std::to_string(boite), "10", "10"});
+        EXPECT_TRUE(appuie("Return", [&] {
+            XWindowAttributes a;
+            return !XGetWindowAttributes(dpy, boite, &a) || a.map_state != IsViewable;
+        })) << "the box stayed open 20 s with Return down";
+        int statut = fin_scr(20s);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == code)
+            << "wait status " << statut << ", not exit status " << code;
+    }
+
+    // The pixels of a window of this size that are lit.
+    int lumieres(Window w, int l, int h)
+    {
+        Capture c = capture(w);
+        if (c.largeur != l || c.hauteur != h)
+            return -1;
+        return allumes(c, 0, h);
+    }
+};
+
+std::string ligne_curseur(int x, int y)
+{
+    return "curseur " + std::to_string(x) + " " + std::to_string(y);
+}
+
+}  // namespace
+
+// /s: one window over the whole X screen, which is Wine's virtual screen,
+// with the fire lit; a key, a click or a 20-pixel move of the pointer end
+// it with status 0. The shipped feu.scr, then the test build, whose
+// journal shows it read the pointer where it was put.
+TEST_F(Veille, CoversTheScreenAndEndsOnAKeyAClickOrAMove)
+{
+    struct Cas {
+        const char *quoi;
+        bool essai;
+        std::vector<std::string> geste;
+    };
+    const Cas cas[] = {
+        {"a key", false, {"key", "space"}},
+        {"a click", false, {"click", "1"}},
+        {"a key", true, {"key", "a"}},
+        {"a right click", true, {"click", "3"}},
+        {"a 20-pixel move", true, {"mousemove", std::to_string(X0 + 20), std::to_string(Y0)}},
+        {"a 20-pixel move up", true, {"mousemove", std::to_string(X0), std::to_string(Y0 - 20)}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(std::string(c.quoi) + (c.essai ? ", test build" : ", shipped"));
+        essai = c.essai;
+        xdotool({"mousemove", std::to_string(X0), std::to_string(Y0)});
+        lance_scr({"/s"});
+        Window w = attend_scr();
+        ASSERT_NE(w, 0u);
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+        Window enfant;
+        int x = -1, y = -1;
+        XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &enfant);
+        EXPECT_EQ(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(a.width) + "x" +
+                      std::to_string(a.height),
+                  "0,0 1024x768");
+        EXPECT_TRUE(jusqua(20s, [&] { return lumieres(w, 1024, 768) > 0; })) << "no fire on the screen";
+        if (c.essai) {
+            ASSERT_TRUE(attend_ligne(ligne_curseur(X0, Y0))) << "the journal:\n" << fichier("journal");
+        }
+        EXPECT_EQ(statut_demo(0ms), -1) << "ended by itself";
+        if (c.geste[0] == "key")
+            xdotool({"windowfocus", "--sync", std::to_string(w)});
+        xdotool(c.geste);
+        int statut = fin_scr(20s);
+        EXPECT_NE(statut, -1) << "still running 20 s after " << c.quoi;
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut << ", said:\n"
+                                                                  << fichier("sortie");
+        recommence();
+    }
+}
+
+// A move of a pixel or two, which mice make by themselves, does not end it:
+// once the journal shows it read the pointer there, and then back again
+// (it went on past the first), it still runs, its window up.
+TEST_F(Veille, ATwoPixelMoveDoesNotEndIt)
+{
+    xdotool({"mousemove", std::to_string(X0), std::to_string(Y0)});
+    lance_scr({"/s"});
+    Window w = attend_scr();
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(attend_ligne(ligne_curseur(X0, Y0))) << "the journal:\n" << fichier("journal");
+    const int pas[][2] = {{2, 0}, {0, 0}, {0, 2}, {-2, -2}, {1, 1}, {0, 0}};
+    for (const auto &p : pas) {
+        std::string ligne = ligne_curseur(X0 + p[0], Y0 + p[1]);
+        size_t avant = fichier("journal").rfind(ligne + "\n");
+        xdotool({"mousemove", std::to_string(X0 + p[0]), std::to_string(Y0 + p[1])});
+        ASSERT_TRUE(jusqua(20s, [&] {
+            size_t apres = fichier("journal").rfind(ligne + "\n");
+            return apres != std::string::npos && (avant == std::string::npos || apres > avant);
+        })) << "the saver never read the pointer at " << ligne
+            << (statut_demo(0ms) == -1 ? ", and still runs" : ": it has ended") << "; the journal:\n"
+            << fichier("journal");
+    }
+    EXPECT_EQ(statut_demo(0ms), -1) << "a move of two pixels ended it";
+    EXPECT_EQ(cherche_fenetre(dpy, classe(true), Taille::quelconque), w) << liste_fenetres(dpy);
+    xdotool({"mousemove", std::to_string(X0 + 20), std::to_string(Y0)});
+    int statut = fin_scr(20s);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
+}
+
+// /p HWND in a window the test made: the fire fills its client area, each
+// pixel the headless run's for the same seed and frame in the same box; it
+// follows the window to a new size, down to 64x48; and it ends when the
+// window is destroyed.
+TEST_F(Veille, DrawsInThePreviewWindowAndEndsWithIt)
+{
+    Window x = 0;
+    std::string hwnd = lance_hote(320, 200, &x);
+    ASSERT_NE(hwnd, "") << "the preview's window said:\n" << fichier("hote");
+    ASSERT_NE(x, 0u) << liste_fenetres(dpy);
+    const int FIGE = 40;
+    lance_scr({"/p", hwnd}, {"FEU_CALE_GRAINE=" + std::to_string(GRAINE), "FEU_CALE_FIGE=" + std::to_string(FIGE)});
+    ASSERT_TRUE(attend_ligne("fige " + std::to_string(FIGE))) << "the journal:\n" << fichier("journal");
+    EXPECT_TRUE(attend_ligne("demarre " + std::to_string((unsigned)GRAINE) + " " +
+                             std::to_string(calendrier_intervalle(VEILLE_DELAI, VEILLE_RAFALES))))
+        << fichier("journal");
+
+    VEILLE *v = new VEILLE;
+    veille_demarre(v, (unsigned)GRAINE, calendrier_intervalle(VEILLE_DELAI, VEILLE_RAFALES));
+    for (int i = 0; i < FIGE; i++)
+        veille_image(v);
+    uint32_t pixels[256];
+    veille_pixels(v->couleurs, 0xff0000, 0xff00, 0xff, pixels);
+    for (auto [l, h] : {std::pair{320, 200}, std::pair{64, 48}, std::pair{150, 260}}) {
+        SCOPED_TRACE(std::to_string(l) + "x" + std::to_string(h));
+        if (l != 320)
+            std::ofstream(dossier + "/taille") << l << " " << h << "\n";
+        std::vector<uint32_t> attendu((size_t)l * h, 0);
+        CADRE cadre = veille_cadre(l, h);
+        veille_dessine_simple(v, pixels, cadre, &attendu[(size_t)cadre.y * l + cadre.x], (size_t)l * 4, 4);
+        int differents = -1;
+        Capture c;
+        jusqua(20s, [&] {
+            c = capture(x);
+            if (c.largeur != l || c.hauteur != h)
+                return false;
+            differents = 0;
+            for (int i = 0; i < h; i++)
+                for (int j = 0; j < l; j++)
+                    differents += c.at(i, j) != attendu[(size_t)i * l + j];
+            return differents == 0;
+        });
+        EXPECT_EQ(differents, 0) << "pixels differ from the headless frame " << FIGE << "; the window is "
+                                 << c.largeur << "x" << c.hauteur << ", its corner " << std::hex
+                                 << (c.largeur ? c.at(0, 0) : 0) << " and centre "
+                                 << (c.largeur ? c.at(c.hauteur / 2, c.largeur / 2) : 0) << std::dec
+                                 << "; windows on screen:\n" << liste_fenetres(dpy) << "\njournal:\n" << fichier("journal");
+    }
+    delete v;
+    EXPECT_EQ(statut_demo(0ms), -1) << "ended with its window still there";
+    std::ofstream(dossier + "/fin").put('\n');
+    int statut = fin_scr(20s);
+    EXPECT_NE(statut, -1) << "still running 20 s after its window was destroyed";
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
+    EXPECT_EQ(attend(hote, 20s), 0) << "the preview's window did not end well";
+    hote = 0;
+}
+
+// /c, /c:HWND, - or any case, and nothing at all: a box saying it has no
+// settings, over the window given if any; closed, status 0.
+TEST_F(Veille, SettingsSayThereAreNone)
+{
+    // HWND: the preview's window, made for the case.
+    const std::vector<std::vector<std::string>> cas = {{"/c"}, {}, {"-C"}, {"/c:HWND"}, {"/c", "HWND"}};
+    for (auto args : cas) {
+        std::string texte;
+        bool parent = false;
+        for (std::string &a : args) {
+            texte += " " + a;
+            if (size_t p = a.find("HWND"); p != std::string::npos) {
+                Window x = 0;
+                std::string hwnd = lance_hote(100, 100, &x);
+                ASSERT_NE(hwnd, "") << fichier("hote");
+                a.replace(p, 4, hwnd);
+                parent = true;
+            }
+        }
+        SCOPED_TRACE("feu.scr" + texte);
+        lance_scr(args);
+        repond(std::string("message feu|") + (parent ? "parent" : "seule") +
+                   "|This screensaver has no settings: the fire runs at 60 frames a second, with a burst of "
+                   "particles every three seconds or so, on every monitor.\n",
+               0);
+        recommence();
+    }
+}
+
+// A wrong command line: a box that says what was wrong and what is taken,
+// then status 2.
+TEST_F(Veille, ABadArgumentIsRefusedWithStatus2)
+{
+    const std::vector<std::vector<std::string>> cas = {{"/x"}, {"/p"}, {"/p", "12x"}, {"/s", "5"}, {"s"}};
+    for (const auto &args : cas) {
+        std::string texte;
+        for (const std::string &a : args)
+            texte += (texte.empty() ? "" : " ") + a;
+        SCOPED_TRACE("feu.scr " + texte);
+        lance_scr(args);
+        repond("message feu.scr|seule|feu.scr cannot take '" + texte + "': ", 2);
+        recommence();
+    }
 }

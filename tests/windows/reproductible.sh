@@ -1,6 +1,6 @@
 #!/bin/sh
 # scripts/windows.sh run twice, on two copies of the tree in two folders,
-# apart in time, the second with another umask and time zone: feu.exe, the
+# apart in time, the second with another umask and time zone: feu.exe, feu.scr, the
 # zip and SHA256SUMS must come out the same to the byte. Allegro, which
 # takes minutes, is the one already built, copied into each; the demo is
 # built from nothing each time.
@@ -33,7 +33,7 @@ sleep 2
 (umask 077 && construit "$tmp/deux/plus/loin" TZ=America/Los_Angeles)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$tmp/un/build/windows/feu/CMakeCache.txt")
-for f in feu.exe SHA256SUMS "feu-$version-windows-x86_64.zip"; do
+for f in feu.exe feu.scr SHA256SUMS "feu-$version-windows-x86_64.zip"; do
     [ -f "$tmp/un/build/windows/$f" ] || {
         echo "FAIL: the first build has no $f"
         exit 1
