@@ -22,7 +22,7 @@ TEST_P(Veille, DrawsTheHeadlessFramesScaledIntoTheWindowItIsGiven)
         Window w = GetParam()->hote(*this, cas.l, cas.h);
         ASSERT_NE(w, 0u);
         GetParam()->lance(*this, w, GRAINE_VEILLE, cas.images);
-        Attendu a = attendu(GRAINE_VEILLE, cas.images, cas.l, cas.h);
+        Attendu a = attendu(*GetParam(), GRAINE_VEILLE, cas.images, cas.l, cas.h);
         Capture c;
         EXPECT_EQ(ecarts(w, a, c), 0) << fichier("sortie");
         // Fire in it, not only black.
@@ -44,12 +44,12 @@ TEST_P(Veille, FollowsItsWindowsSize)
     ASSERT_NE(w, 0u);
     GetParam()->lance(*this, w, GRAINE_VEILLE, images);
     Capture c;
-    ASSERT_EQ(ecarts(w, attendu(GRAINE_VEILLE, images, 400, 300), c), 0) << fichier("sortie");
+    ASSERT_EQ(ecarts(w, attendu(*GetParam(), GRAINE_VEILLE, images, 400, 300), c), 0) << fichier("sortie");
     struct Taille { int l, h; };
     for (const Taille &t : {Taille{700, 300}, Taille{200, 500}, Taille{64, 48}, Taille{1024, 768}}) {
         SCOPED_TRACE(std::to_string(t.l) + "x" + std::to_string(t.h));
         GetParam()->redimensionne(*this, w, t.l, t.h);
-        EXPECT_EQ(ecarts(w, attendu(GRAINE_VEILLE, images, t.l, t.h), c), 0) << fichier("sortie");
+        EXPECT_EQ(ecarts(w, attendu(*GetParam(), GRAINE_VEILLE, images, t.l, t.h), c), 0) << fichier("sortie");
     }
     GetParam()->arrete(*this, w);
 }

@@ -64,7 +64,20 @@ struct VeilleuseX11 : Veilleuse {
         c.insert(c.end(), args.begin(), args.end());
         return c;
     }
-    Window hote(Harness &b, int l, int h) override { return fenetre_grise(b.dpy, l, h); }
+    std::vector<Window> faites;
+    Window hote(Harness &b, int l, int h) override
+    {
+        faites.push_back(fenetre_grise(b.dpy, l, h));
+        return faites.back();
+    }
+    void nettoie(Harness &b) override
+    {
+        for (Window w : faites)
+            if (w)
+                XDestroyWindow(b.dpy, w);
+        XSync(b.dpy, False);
+        faites.clear();
+    }
     void redimensionne(Harness &b, Window w, int l, int h) override
     {
         XResizeWindow(b.dpy, w, l, h);
@@ -73,8 +86,7 @@ struct VeilleuseX11 : Veilleuse {
     void lance(Harness &b, Window w, unsigned graine, int images) override
     {
         std::vector<std::string> args = {"--window-id", hex(w), "--seed", std::to_string(graine), "--delay",
-                                         std::to_string(VEILLE_ESSAI_DELAI), "--bursts",
-                                         std::to_string(VEILLE_ESSAI_RAFALES)};
+                                         std::to_string(delai), "--bursts", std::to_string(rafales)};
         if (images)
             args.insert(args.end(), {"--frames", std::to_string(images)});
         b.demo = ::lance(commande(args), {"DISPLAY=" + b.affichage}, {}, b.dossier + "/sortie");
@@ -242,7 +254,7 @@ TEST_P(VeilleSeize, DrawsTheSameFramesOnASixteenBitScreen)
         ASSERT_EQ(a.depth, 16);
         GetParam()->lance(*this, w, 99, 150);
         Capture c;
-        EXPECT_EQ(ecarts(w, attendu(99, 150, cas.l, cas.h, 5), c), 0) << fichier("sortie");
+        EXPECT_EQ(ecarts(w, attendu(*GetParam(), 99, 150, cas.l, cas.h, 5), c), 0) << fichier("sortie");
         GetParam()->arrete(*this, w);
         recommence();
     }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "veille.h"
 #include "veille/veille.h"
 #include "version.h"
 #include "wine.h"
@@ -579,7 +580,7 @@ namespace {
 // Where the tests put the pointer before the saver starts.
 const int X0 = 500, Y0 = 400;
 
-class Veille : public Wine {
+class VeilleWine : public Wine {
 public:
     pid_t hote = 0;
     bool essai = true;  // the test build, or the shipped feu.scr
@@ -696,7 +697,7 @@ std::string ligne_curseur(int x, int y)
 // with the fire lit; a key, a click or a 20-pixel move of the pointer end
 // it with status 0. The shipped feu.scr, then the test build, whose
 // journal shows it read the pointer where it was put.
-TEST_F(Veille, CoversTheScreenAndEndsOnAKeyAClickOrAMove)
+TEST_F(VeilleWine, CoversTheScreenAndEndsOnAKeyAClickOrAMove)
 {
     struct Cas {
         const char *quoi;
@@ -745,7 +746,7 @@ TEST_F(Veille, CoversTheScreenAndEndsOnAKeyAClickOrAMove)
 // A move of a pixel or two, which mice make by themselves, does not end it:
 // once the journal shows it read the pointer there, and then back again
 // (it went on past the first), it still runs, its window up.
-TEST_F(Veille, ATwoPixelMoveDoesNotEndIt)
+TEST_F(VeilleWine, ATwoPixelMoveDoesNotEndIt)
 {
     xdotool({"mousemove", std::to_string(X0), std::to_string(Y0)});
     lance_scr({"/s"});
@@ -771,67 +772,9 @@ TEST_F(Veille, ATwoPixelMoveDoesNotEndIt)
     EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
 }
 
-// /p HWND in a window the test made: the fire fills its client area, each
-// pixel the headless run's for the same seed and frame in the same box; it
-// follows the window to a new size, down to 64x48; and it ends when the
-// window is destroyed.
-TEST_F(Veille, DrawsInThePreviewWindowAndEndsWithIt)
-{
-    Window x = 0;
-    std::string hwnd = lance_hote(320, 200, &x);
-    ASSERT_NE(hwnd, "") << "the preview's window said:\n" << fichier("hote");
-    ASSERT_NE(x, 0u) << liste_fenetres(dpy);
-    const int FIGE = 40;
-    lance_scr({"/p", hwnd}, {"FEU_CALE_GRAINE=" + std::to_string(GRAINE), "FEU_CALE_FIGE=" + std::to_string(FIGE)});
-    ASSERT_TRUE(attend_ligne("fige " + std::to_string(FIGE))) << "the journal:\n" << fichier("journal");
-    EXPECT_TRUE(attend_ligne("demarre " + std::to_string((unsigned)GRAINE) + " " +
-                             std::to_string(calendrier_intervalle(VEILLE_DELAI, VEILLE_RAFALES))))
-        << fichier("journal");
-
-    VEILLE *v = new VEILLE;
-    veille_demarre(v, (unsigned)GRAINE, calendrier_intervalle(VEILLE_DELAI, VEILLE_RAFALES));
-    for (int i = 0; i < FIGE; i++)
-        veille_image(v);
-    uint32_t pixels[256];
-    veille_pixels(v->couleurs, 0xff0000, 0xff00, 0xff, pixels);
-    for (auto [l, h] : {std::pair{320, 200}, std::pair{64, 48}, std::pair{150, 260}}) {
-        SCOPED_TRACE(std::to_string(l) + "x" + std::to_string(h));
-        if (l != 320)
-            std::ofstream(dossier + "/taille") << l << " " << h << "\n";
-        std::vector<uint32_t> attendu((size_t)l * h, 0);
-        CADRE cadre = veille_cadre(l, h);
-        veille_dessine_simple(v, pixels, cadre, &attendu[(size_t)cadre.y * l + cadre.x], (size_t)l * 4, 4);
-        int differents = -1;
-        Capture c;
-        jusqua(20s, [&] {
-            c = capture(x);
-            if (c.largeur != l || c.hauteur != h)
-                return false;
-            differents = 0;
-            for (int i = 0; i < h; i++)
-                for (int j = 0; j < l; j++)
-                    differents += c.at(i, j) != attendu[(size_t)i * l + j];
-            return differents == 0;
-        });
-        EXPECT_EQ(differents, 0) << "pixels differ from the headless frame " << FIGE << "; the window is "
-                                 << c.largeur << "x" << c.hauteur << ", its corner " << std::hex
-                                 << (c.largeur ? c.at(0, 0) : 0) << " and centre "
-                                 << (c.largeur ? c.at(c.hauteur / 2, c.largeur / 2) : 0) << std::dec
-                                 << "; windows on screen:\n" << liste_fenetres(dpy) << "\njournal:\n" << fichier("journal");
-    }
-    delete v;
-    EXPECT_EQ(statut_demo(0ms), -1) << "ended with its window still there";
-    std::ofstream(dossier + "/fin").put('\n');
-    int statut = fin_scr(20s);
-    EXPECT_NE(statut, -1) << "still running 20 s after its window was destroyed";
-    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "wait status " << statut;
-    EXPECT_EQ(attend(hote, 20s), 0) << "the preview's window did not end well";
-    hote = 0;
-}
-
 // /c, /c:HWND, - or any case, and nothing at all: a box saying it has no
 // settings, over the window given if any; closed, status 0.
-TEST_F(Veille, SettingsSayThereAreNone)
+TEST_F(VeilleWine, SettingsSayThereAreNone)
 {
     // HWND: the preview's window, made for the case.
     const std::vector<std::vector<std::string>> cas = {{"/c"}, {}, {"-C"}, {"/c:HWND"}, {"/c", "HWND"}};
@@ -858,18 +801,106 @@ TEST_F(Veille, SettingsSayThereAreNone)
     }
 }
 
-// A wrong command line: a box that says what was wrong and what is taken,
-// then status 2.
-TEST_F(Veille, ABadArgumentIsRefusedWithStatus2)
-{
-    const std::vector<std::vector<std::string>> cas = {{"/x"}, {"/p"}, {"/p", "12x"}, {"/s", "5"}, {"s"}};
-    for (const auto &args : cas) {
-        std::string texte;
-        for (const std::string &a : args)
-            texte += (texte.empty() ? "" : " ") + a;
-        SCOPED_TRACE("feu.scr " + texte);
-        lance_scr(args);
-        repond("message feu.scr|seule|feu.scr cannot take '" + texte + "': ", 2);
-        recommence();
+
+// feu.scr as a row of the screensaver's shared cases (test_veille.cpp):
+// /p HWND in the preview window hote.exe makes, its test build with the
+// seed and the last frame pinned; ended by destroying that window, as the
+// settings do when they close; a bad argument shown in its box.
+namespace {
+
+struct VeilleuseWine : Veilleuse {
+    pid_t fenetre_hote = 0;  // hote.exe
+    std::string hwnd;
+
+    VeilleuseWine() : Veilleuse("wine", &wine, "1940x1100x24")
+    {
+        // The saver's own settings: it takes no others.
+        delai = VEILLE_DELAI, rafales = VEILLE_RAFALES;
+        refus = {{{"/x"}, "'/x'"}, {{"/p"}, "'/p'"}, {{"/p", "12x"}, "'/p 12x'"}, {{"/s", "5"}, "'/s 5'"},
+                 {{"s"}, "'s'"}};
     }
-}
+    Window hote_de(Harness &b, int l, int h)
+    {
+        fenetre_hote = ::lance({FEU_WINE64, HOTE, std::to_string(l), std::to_string(h), "Z:" + b.dossier}, vin_env(vin), {},
+                     b.dossier + "/hote", vin.terminal);
+        hwnd.clear();
+        jusqua(60s, [&] {
+            std::string s = b.fichier("hote");
+            size_t fin = s.find_first_of("\r\n");
+            if (fin != std::string::npos)
+                hwnd = s.substr(0, fin);
+            return !hwnd.empty();
+        });
+        Window x = 0;
+        jusqua(60s, [&] { return (x = cherche_fenetre(b.dpy, "hote.exe", Taille::quelconque)) != 0; });
+        EXPECT_NE(hwnd, "") << "the preview's window said: " << b.fichier("hote");
+        EXPECT_NE(x, 0u) << liste_fenetres(b.dpy);
+        return hwnd.empty() ? 0 : x;
+    }
+    Window hote(Harness &b, int l, int h) override { return hote_de(b, l, h); }
+    void redimensionne(Harness &b, Window, int l, int h) override
+    {
+        std::ofstream(b.dossier + "/taille") << l << " " << h << "\n";
+    }
+    std::vector<std::string> env(Harness &b)
+    {
+        std::vector<std::string> e = vin_env(vin);
+        e.push_back("FEU_CALE_JOURNAL=Z:" + b.dossier + "/journal");
+        return e;
+    }
+    void lance(Harness &b, Window, unsigned graine, int images) override
+    {
+        std::vector<std::string> e = env(b);
+        e.push_back("FEU_CALE_GRAINE=" + std::to_string(graine));
+        if (images)
+            e.push_back("FEU_CALE_FIGE=" + std::to_string(images));
+        b.demo = ::lance({FEU_WINE64, SCR_ESSAI, "/p", hwnd}, e, {}, b.dossier + "/sortie", vin.terminal);
+    }
+    // The settings close their preview: it ends with its window, status 0.
+    void arrete(Harness &b, Window) override
+    {
+        ASSERT_EQ(b.statut_demo(0ms), -1) << "ended with its window still there: " << b.fichier("journal");
+        std::ofstream(b.dossier + "/fin").put('\n');
+        EXPECT_EQ(b.fin_demo(60s), 0) << "the journal:\n" << b.fichier("journal");
+        EXPECT_EQ(attend(fenetre_hote, 60s), 0) << "the preview's window did not end well";
+        fenetre_hote = 0;
+    }
+    // Its box, seen in the journal and on screen, closed with Return.
+    std::pair<int, std::string> refuse(Harness &b, const std::vector<std::string> &args) override
+    {
+        std::vector<std::string> c = {FEU_WINE64, SCR_ESSAI};
+        c.insert(c.end(), args.begin(), args.end());
+        b.demo = ::lance(c, env(b), {}, b.dossier + "/sortie", vin.terminal);
+        std::string message;
+        jusqua(60s, [&] {
+            std::string j = b.fichier("journal");
+            size_t p = j.find("message feu.scr|");
+            if (p != std::string::npos)
+                message = j.substr(p);
+            return !message.empty();
+        });
+        Window boite = 0;
+        jusqua(60s, [&] {
+            return (boite = cherche_fenetre(b.dpy, "feu-veille-essai.scr", Taille::quelconque)) != 0;
+        });
+        if (boite) {
+            b.xdotool({"mousemove", "--window", std::to_string(boite), "10", "10"});
+            b.appuie("Return", [&] {
+                XWindowAttributes a;
+                return !XGetWindowAttributes(b.dpy, boite, &a) || a.map_state != IsViewable;
+            });
+        }
+        return {b.fin_demo(60s), message.empty() ? "no message in the journal: " + b.fichier("journal") : message};
+    }
+    void nettoie(Harness &) override
+    {
+        tue(fenetre_hote);
+        fenetre_hote = 0;
+    }
+};
+
+VeilleuseWine veilleuse_wine;
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Wine, Veille, ::testing::Values(&veilleuse_wine));

@@ -9,12 +9,12 @@
 
 using namespace std::chrono_literals;
 
-std::string horaire(unsigned graine, int images)
+std::string horaire(const Veilleuse &v, unsigned graine, int images)
 {
     std::string sortie = Harness::suite + "/horaire";
     int statut = -1;
     pid_t p = lance({FEU_VEILLE, "--seed", std::to_string(graine), "--frames", std::to_string(images), "--delay",
-                     std::to_string(VEILLE_ESSAI_DELAI), "--bursts", std::to_string(VEILLE_ESSAI_RAFALES),
+                     std::to_string(v.delai), "--bursts", std::to_string(v.rafales),
                      "--schedule", std::to_string(images)},
                     {}, {}, sortie);
     statut = attend(p, 60s);
@@ -25,10 +25,10 @@ std::string horaire(unsigned graine, int images)
     return liste;
 }
 
-Attendu attendu(unsigned graine, int images, int l, int h, int bits)
+Attendu attendu(const Veilleuse &v, unsigned graine, int images, int l, int h, int bits)
 {
     // "151,302,460": the frames one by one, increasing, none past the last.
-    std::string liste = horaire(graine, images);
+    std::string liste = horaire(v, graine, images);
     std::vector<bool> entree(images + 1, false);
     std::stringstream lu(liste);
     std::string k;
@@ -72,6 +72,12 @@ void Veille::SetUp()
     if (!tente)
         demarre_tout(*GetParam()->plateforme, Gestionnaire::aucun, GetParam()->ecran);
     Harness::SetUp();
+}
+
+void Veille::TearDown()
+{
+    GetParam()->nettoie(*this);
+    Harness::TearDown();
 }
 
 int Veille::ecarts(Window w, const Attendu &a, Capture &c)

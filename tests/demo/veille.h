@@ -11,10 +11,16 @@
 
 #include "harness.h"
 
+// The settings the tests run a saver with when it takes them: as fast as
+// it goes, and a burst every 100 frames or so, so that a few hundred frames
+// have several.
+const int VEILLE_ESSAI_DELAI = 1000, VEILLE_ESSAI_RAFALES = 600;
+
 struct Veilleuse {
     std::string nom;
     Plateforme *plateforme;  // its X server's set-up, the demo's
     std::string ecran;       // the Xvfb screen of its suites
+    int delai = VEILLE_ESSAI_DELAI, rafales = VEILLE_ESSAI_RAFALES;  // the pace and bursts it runs at
 
     Veilleuse(std::string n, Plateforme *p, std::string e) : nom(std::move(n)), plateforme(p), ecran(std::move(e)) {}
     virtual ~Veilleuse() = default;
@@ -27,6 +33,8 @@ struct Veilleuse {
     virtual void lance(Harness &b, Window w, unsigned graine, int images) = 0;
     // Ends it as its system does, checking that it ends so.
     virtual void arrete(Harness &b, Window w) = 0;
+    // After each test: whatever else it started.
+    virtual void nettoie(Harness &) {}
     // Started with these arguments, it must refuse them: its status, and
     // the message it gave, as shown.
     virtual std::pair<int, std::string> refuse(Harness &b, const std::vector<std::string> &args) = 0;
@@ -44,26 +52,24 @@ inline void PrintTo(Veilleuse *v, std::ostream *os)
     *os << v->nom;
 }
 
-// The settings the tests run every saver with: as fast as it goes, and a
-// burst every 100 frames or so, so that a few hundred frames have several.
-const int VEILLE_ESSAI_DELAI = 1000, VEILLE_ESSAI_RAFALES = 600;
 
 // Where the page's pixels go in a window of that size, as 0xRRGGBB with
 // the screen's bits per component: the headless run after images frames,
-// the bursts on the Linux hack's schedule for these settings.
+// the bursts on the Linux hack's schedule for the saver's settings.
 struct Attendu {
     int largeur = 0, hauteur = 0;
     std::vector<uint32_t> pixels;
     uint32_t at(int ligne, int colonne) const { return pixels[(size_t)ligne * largeur + colonne]; }
 };
-Attendu attendu(unsigned graine, int images, int l, int h, int bits = 8);
+Attendu attendu(const Veilleuse &v, unsigned graine, int images, int l, int h, int bits = 8);
 
 // The frames with Enter down, as `feu-veille --schedule` prints them.
-std::string horaire(unsigned graine, int images);
+std::string horaire(const Veilleuse &v, unsigned graine, int images);
 
 class Veille : public Harness, public ::testing::WithParamInterface<Veilleuse *> {
 public:
     void SetUp() override;
+    void TearDown() override;
     static void TearDownTestSuite() { arrete_tout(); }
     // Waits until the window shows exactly this picture; the pixels that
     // differ when it does not.
