@@ -29,8 +29,8 @@ temps() {
     sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
 tic=$(getconf CLK_TCK)
-processeur=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)
-echo "feu-veille at 60 frames a second, $duree s a case, on $processeur ($(nproc) cores)"
+processeur="$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1) (family $(sed -n 's/^cpu family[^:]*: //p' /proc/cpuinfo | head -n 1), model $(sed -n 's/^model[^:]*: \([0-9]*\)$/\1/p' /proc/cpuinfo | head -n 1))"
+echo "feu-veille at 60 frames a second, $duree s a case, on $processeur, $(nproc) processors"
 printf '%-10s %-9s %14s %14s\n' screen images "feu-veille" Xvfb
 for taille in 1920x1080 800x600; do
     for shm in oui non; do

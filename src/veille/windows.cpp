@@ -24,13 +24,16 @@ struct ECRAN {
     std::vector<uint32_t> image;  // the box's pixels, row after row from the top
     std::vector<int> colonnes;
     uint32_t pixels[256];
+    unsigned char (*copie)[800];  // the page as last drawn
+    bool changees[600];
 };
 
 static std::vector<ECRAN> ecrans;
 static MODE_SCR mode;
 static HWND fenetre, parent;
 static POINT depart;  // where the pointer was when the saver started
-static bool bords;    // the black around the boxes needs drawing
+static bool bords;    // the black around the boxes needs drawing, and the
+                      // boxes whole, not only what changed
 
 static void place(ECRAN &e, const RECT &zone)
 {
@@ -45,6 +48,7 @@ static void ajoute(const RECT &zone, unsigned graine)
 {
     ECRAN e{};
     e.veille = new VEILLE;
+    e.copie = new unsigned char[600][800];
     veille_demarre(e.veille, graine, calendrier_intervalle(VEILLE_DELAI, VEILLE_RAFALES));
     veille_pixels(e.veille->couleurs, 0xff0000, 0xff00, 0xff, e.pixels);
     place(e, zone);
@@ -69,6 +73,10 @@ static BOOL CALLBACK moniteur(HMONITOR, HDC, LPRECT r, LPARAM)
 
 static void montre(HDC dc)
 {
+    // The preview's window is another program's, which may paint over
+    // it: drawn whole every frame. Our own window only where the page
+    // changed, a band of rows, since most of it stays black.
+    bool tout = bords || mode == SCR_APERCU;
     if (bords) {
         RECT r;
         GetClientRect(fenetre, &r);
@@ -77,18 +85,31 @@ static void montre(HDC dc)
     }
     for (ECRAN &e : ecrans) {
         const CADRE &c = e.cadre;
-        if (c.largeur <= 0 || c.hauteur <= 0)
+        int n = veille_changees(e.veille, e.copie, e.changees);
+        if (c.largeur <= 0 || c.hauteur <= 0 || (!tout && !n))
             continue;
-        veille_dessine(e.veille, e.pixels, c, e.image.data(), (size_t)c.largeur * 4, 4, e.colonnes.data());
+        int de = 0, a = 599, y0 = 0, y1 = c.hauteur;
+        if (!tout) {
+            while (!e.changees[de])
+                de++;
+            while (!e.changees[a])
+                a--;
+            veille_rangees(c, de, a, &y0, &y1);
+        }
+        veille_dessine(e.veille, e.pixels, c, e.image.data(), (size_t)c.largeur * 4, 4, e.colonnes.data(),
+                       tout ? nullptr : e.changees);
+        if (y1 <= y0)
+            continue;
+        // The band as a top-down DIB of its own.
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof bi.bmiHeader;
         bi.bmiHeader.biWidth = c.largeur;
-        bi.bmiHeader.biHeight = -c.hauteur;  // top-down
+        bi.bmiHeader.biHeight = -(y1 - y0);
         bi.bmiHeader.biPlanes = 1;
         bi.bmiHeader.biBitCount = 32;
         bi.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, e.zone.left + c.x, e.zone.top + c.y, c.largeur, c.hauteur, 0, 0, 0, c.hauteur,
-                          e.image.data(), &bi, DIB_RGB_COLORS);
+        SetDIBitsToDevice(dc, e.zone.left + c.x, e.zone.top + c.y + y0, c.largeur, y1 - y0, 0, 0, 0, y1 - y0,
+                          &e.image[(size_t)y0 * c.largeur], &bi, DIB_RGB_COLORS);
     }
 }
 
