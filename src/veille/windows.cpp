@@ -82,6 +82,19 @@ static void montre(HDC dc)
         GetClientRect(fenetre, &r);
         FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
         bords = false;
+    } else if (mode == SCR_APERCU) {
+        // What the preview's window painted after a resize, around the box.
+        for (const ECRAN &e : ecrans) {
+            const CADRE &c = e.cadre;
+            LONG x0 = e.zone.left + c.x, y0 = e.zone.top + c.y, x1 = x0 + c.largeur, y1 = y0 + c.hauteur;
+            const RECT autour[] = {{e.zone.left, e.zone.top, e.zone.right, y0},
+                                   {e.zone.left, y1, e.zone.right, e.zone.bottom},
+                                   {e.zone.left, y0, x0, y1},
+                                   {x1, y0, e.zone.right, y1}};
+            for (const RECT &r : autour)
+                if (r.right > r.left && r.bottom > r.top)
+                    FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        }
     }
     for (ECRAN &e : ecrans) {
         const CADRE &c = e.cadre;
