@@ -124,8 +124,9 @@ cas "a patch edited since" "$demo" PATH="$tmp/cmake:$PATH"
 patches YES "a patch edited since, Allegro is built again"
 
 # The notices: each copyright file the zip quotes, in turn without the
-# stanza quoted from it. The run goes as far as the zip with the Allegro and
-# the feu.exe the tree's own build made, and a cmake that builds nothing.
+# stanza quoted from it. The run goes as far as the zip with the Allegro,
+# the feu.exe and the feu.scr the tree's own build made, and a cmake that
+# builds nothing.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$racine/build/windows/feu/CMakeCache.txt" 2>/dev/null || :)
 cat >"$tmp/cmake/cmake" <<'FIN'
 #!/bin/sh
@@ -149,14 +150,16 @@ sans() {
         return 1
     }
 }
-if [ -z "$version" ] || [ ! -f "$racine/build/windows/feu/feu.exe" ] || [ ! -d "$racine/build/windows/allegro" ]; then
+if [ -z "$version" ] || [ ! -f "$racine/build/windows/feu/feu.exe" ] || [ ! -f "$racine/build/windows/feu/feu.scr" ] ||
+    [ ! -d "$racine/build/windows/allegro" ]; then
     echoue "no Windows build in $racine/build/windows to pack: sh scripts/windows.sh makes it"
 else
     while read -r fichier motif; do
         copie
         cp -R "$racine/build/windows/allegro" "$tmp/arbre/build/windows/"
         mkdir "$tmp/arbre/build/windows/feu"
-        cp "$racine/build/windows/feu/CMakeCache.txt" "$racine/build/windows/feu/feu.exe" "$tmp/arbre/build/windows/feu/"
+        cp "$racine/build/windows/feu/CMakeCache.txt" "$racine/build/windows/feu/feu.exe" \
+            "$racine/build/windows/feu/feu.scr" "$tmp/arbre/build/windows/feu/"
         sans "$fichier" "$motif" || continue
         cas "$fichier without its $motif stanza" \
             "windows.sh: packing build/windows/feu-$version-windows-x86_64.zip failed; see build/windows/journal/zip.log" \

@@ -24,6 +24,9 @@ construit() {
     (cd "$dossier" && env "$@" sh scripts/windows.sh) >"$dossier.log" 2>&1 || {
         echo "FAIL: windows.sh failed in $dossier:"
         cat "$dossier.log"
+        # The step's own log, which the line above names.
+        journal=$(sed -n 's/.*; see \(build\/windows\/journal\/[^ ]*\.log\)$/\1/p' "$dossier.log" | tail -n 1)
+        [ -z "$journal" ] || tail -n 30 "$dossier/$journal"
         exit 1
     }
 }
