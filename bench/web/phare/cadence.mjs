@@ -24,7 +24,7 @@
 import os from 'node:os';
 
 import { processeur } from '../machine.mjs';
-import { lance, mediane, tableau, temps } from './moteurs.mjs';
+import { mediane, principal, tableau, temps } from './moteurs.mjs';
 import { dossier_page } from './page.mjs';
 
 const SECONDES = Number(process.env.FEU_SECONDES || 5);
@@ -106,7 +106,7 @@ async function passe(m, url, l, h) {
     };
 }
 
-lance(async () => {
+principal(async () => {
     const page = dossier_page(process.argv[2]);
     console.log(`\nFrames per second drawn by ${page}, default address (one frame per refresh), ` +
         `${PASSAGES} passes of ${SECONDES} s at each window size; medians.`);

@@ -113,8 +113,8 @@ export async function tableau(dossier, colonnes, mesure) {
 }
 
 // A measure's main: its error ends the process with status 1.
-export function lance(principal) {
-    principal().catch(e => {
+export function principal(mesure) {
+    mesure().catch(e => {
         console.error(e);
         process.exit(1);
     });

@@ -14,7 +14,7 @@
 import { fileURLToPath } from 'node:url';
 
 import { processeur } from '../machine.mjs';
-import { lance, mediane, tableau, temps } from './moteurs.mjs';
+import { mediane, principal, tableau, temps } from './moteurs.mjs';
 
 const SECONDES = Number(process.env.FEU_SECONDES || 3);
 const PASSAGES = Math.max(1, Number(process.env.FEU_PASSAGES || 3));
@@ -48,7 +48,7 @@ async function passe(m, url, [l, h], [bl, bh], dessin) {
     };
 }
 
-lance(async () => {
+principal(async () => {
     console.log(`\nA changing 800 x 600 picture on a canvas, drawn in several ways; ${PASSAGES} passes of ` +
         `${SECONDES} s each; medians.\nOn ${processeur()}.`);
     await tableau(fileURLToPath(new URL('../toile', import.meta.url)), ['engine', 'window', 'canvas on screen', 'drawn',
