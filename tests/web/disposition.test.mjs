@@ -69,17 +69,18 @@ function verifie(e, r) {
         `${boite}: larger than its room, ${place} by ${place * 3 / 4}`);
     assert.ok(t.width >= 0.9 * place, `${t.width} wide, less than 90 % of the ${place} it has room for`);
     // In screen pixels: 800 times a whole number where one fits the room
-    // and keeps nine tenths of it, the largest such; else the whole room,
-    // to a screen pixel.
+    // and keeps nine tenths of it, the largest such, and never past it;
+    // else the whole room, to a screen pixel.
     const ecran = t.width * r.ratio, room = place * r.ratio;
     const entiers = [];
     for (let k = 1; 800 * k <= room; k++)
         if (800 * k >= 0.9 * room)
             entiers.push(800 * k);
-    if (entiers.length)
-        assert.ok(Math.abs(ecran - entiers.at(-1)) <= 1, `${boite}: ${ecran} screen pixels wide, not ${entiers.at(-1)}, ` +
-            `800 times a whole number, in a room of ${room}`);
-    else
+    if (entiers.length) {
+        const voulu = entiers.at(-1);
+        assert.ok(ecran >= voulu - 1 && t.width <= voulu / r.ratio + 1 / 64 && t.height <= voulu * 3 / 4 / r.ratio + 1 / 64,
+            `${boite}: ${ecran} screen pixels wide, not ${voulu}, 800 times a whole number, in a room of ${room}`);
+    } else
         assert.ok(ecran >= room - 1, `${boite}: ${ecran} screen pixels wide, in a room of ${room} where no whole ` +
             'number of screen pixels a page pixel fits');
 }
