@@ -5,6 +5,7 @@
 # Extra arguments go to every benchmark (for example --benchmark_min_time=2).
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/etapes/prologue.sh
 sh scripts/etapes/dependances.sh --tests
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)" >/dev/null
@@ -23,15 +24,7 @@ FEU_BANC="$PWD/build/emscripten-bench/banc" FEU_BENCH_FONDU="$PWD/build/bench/be
     FEU_NODE_MODULES="$PWD/build/banc-web/node_modules" node bench/web/mesure.mjs
 
 . scripts/etapes/xvfb.sh
-tmp=$(mktemp -d)
-# Runs to its end whatever failed before it.
-fin() {
-    set +e
-    xvfb_arrete
-    rm -rf "$tmp"
-}
-trap fin EXIT
-trap 'exit 1' INT TERM HUP
+a_la_fin xvfb_arrete
 for profondeur in 24 8; do
     xvfb_demarre "$profondeur"
     build/bench/bench/bench_image "$@"

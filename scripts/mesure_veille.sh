@@ -6,22 +6,20 @@
 # default. A benchmark: it prints figures, it asserts nothing.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/etapes/prologue.sh
 duree=${1:-10}
 cmake --preset demo >/dev/null
 cmake --build --preset demo -j"$(nproc)" >/dev/null
 hack=build/demo/feu-veille
 
 . scripts/etapes/xvfb.sh
-tmp=$(mktemp -d)
 pid=""
-fin() {
-    set +e
+hack_arrete() {
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-    xvfb_arrete
-    rm -rf "$tmp"
+    pid=""
 }
-trap fin EXIT
-trap 'exit 1' INT TERM HUP
+a_la_fin xvfb_arrete
+a_la_fin hack_arrete
 
 # utime + stime of a process, in clock ticks (after the name, which may
 # hold spaces, fields 14 and 15).

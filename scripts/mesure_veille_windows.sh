@@ -7,27 +7,24 @@
 # prints the figures, with the processor's name, and asserts nothing.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/etapes/prologue.sh
 taille=${1:-1920x1080}
 secondes=${SECONDES:-20}
 sh scripts/windows.sh >/dev/null
 scr=$PWD/build/windows/feu.scr
 
-tmp=$(mktemp -d /tmp/feu-mesure-scr-XXXXXX)
-xvfb="" serveur="" veille=""
-fin() {
-    for p in $veille $serveur $xvfb; do kill "$p" 2>/dev/null || :; done
+. scripts/etapes/xvfb.sh
+serveur="" veille=""
+wine_arrete() {
+    for p in $veille $serveur; do kill "$p" 2>/dev/null || :; done
     [ -z "$serveur" ] || WINEPREFIX=$tmp/prefixe /usr/lib/wine/wineserver64 -k 2>/dev/null || :
-    wait 2>/dev/null || :
-    rm -rf "$tmp"
+    for p in $veille $serveur; do wait "$p" 2>/dev/null || :; done
+    veille="" serveur=""
 }
-trap fin EXIT INT TERM
-
-# A free display of our own.
-n=90
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 "${taille}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=":$n" WINEPREFIX="$tmp/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+a_la_fin xvfb_arrete
+a_la_fin wine_arrete
+xvfb_demarre 24 "$taille"
+export WINEPREFIX="$tmp/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver64 --foreground --persistent &
 serveur=$!

@@ -10,6 +10,7 @@
 #   build/web; a folder given is measured as it is.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/etapes/prologue.sh
 sh scripts/etapes/dependances.sh --tests
 if [ $# -eq 0 ]; then
     sh scripts/web.sh --build >/dev/null
@@ -32,14 +33,7 @@ node bench/web/phare/tours.mjs "$page"
 echo
 echo "Before the frames per second: $(uptime)"
 . scripts/etapes/xvfb.sh
-tmp=$(mktemp -d)
-fin() {
-    set +e
-    xvfb_arrete
-    rm -rf "$tmp"
-}
-trap fin EXIT
-trap 'exit 1' INT TERM HUP
+a_la_fin xvfb_arrete
 # Room for the largest window and MiniBrowser's bar above it.
 xvfb_demarre 24 2000x1300
 FEU_XVFB=$xvfb node bench/web/phare/cadence.mjs "$page"

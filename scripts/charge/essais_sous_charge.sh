@@ -10,45 +10,26 @@
 # Usage: scripts/charge/essais_sous_charge.sh [runs]
 set -eu
 cd "$(dirname "$0")/../.."
+. scripts/etapes/prologue.sh
+. scripts/etapes/charge.sh
 fois="${1:-10}"
 dossier=build/essais_sous_charge
+journal=$dossier
 rm -rf "$dossier"
 mkdir -p "$dossier"
-# etape NAME COMMAND...: runs COMMAND, its output into NAME.log, shown if it
-# fails.
-etape() {
-    nom=$1
-    shift
-    "$@" >"$dossier/$nom.log" 2>&1 || {
-        cat "$dossier/$nom.log"
-        echo "FAIL: $*"
-        exit 1
-    }
-}
 sh scripts/etapes/dependances.sh --tests
-etape configuration cmake --preset tests
+etape configuration 'cmake --preset tests' cmake --preset tests
 # The tests' build makes the page and the Windows build too, from this tree
 # (Allegro for Windows only the first time).
-etape construction cmake --build --preset tests
+etape construction 'cmake --build --preset tests' cmake --build --preset tests
 wine=0
 ctest --test-dir build/tests -N -R '^windows$' | grep -q '^ *Test *#' && wine=1
 # What the browser tests need, once: not again each round.
-etape npm ctest --test-dir build/tests --output-on-failure -R '^web_npm$'
+etape npm 'web_npm' ctest --test-dir build/tests --output-on-failure -R '^web_npm$'
 motif='^(web_|X11)'
 [ "$wine" -eq 0 ] || motif='^(web_|X11|windows$)'
 
-charges=""
-# Runs to its end whatever failed before it.
-fin() {
-    set +e
-    for p in $charges; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-}
-trap fin EXIT
-trap 'exit 1' INT TERM HUP
-for _ in $(seq "$(nproc)"); do
-    sh -c 'while :; do :; done' &
-    charges="$charges $!"
-done
+charge_demarre
 
 debut=$(date +%s)
 resultats="$dossier/resultats"
@@ -68,12 +49,12 @@ while [ "$n" -lt "$fois" ]; do
     # One line a test: its name and ctest's word for how it went.
     sed -n 's/^[[:space:]]*<testcase name="\([^"]*\)".* status="\([^"]*\)".*/\1 \2/p' "$tour.xml" >"$tour.etats"
     cat "$tour.etats" >>"$resultats"
-    echecs=$(awk '$2 != "run" { printf " %s", $1 }' "$tour.etats")
-    if [ -z "$echecs" ]; then
+    rates=$(awk '$2 != "run" { printf " %s", $1 }' "$tour.etats")
+    if [ -z "$rates" ]; then
         rm -f "$tour.log" "$tour.xml" "$tour.etats"
         bilan="all passed"
     else
-        bilan="failed:$echecs (see $tour.log)"
+        bilan="failed:$rates (see $tour.log)"
     fi
     echo "round $n of $fois: $(( $(date +%s) - avant )) s, load $(cut -d' ' -f1 /proc/loadavg); $bilan"
 done

@@ -7,24 +7,15 @@
 # Usage: scripts/charge/fenetre_sous_charge.sh [runs [gtest-filter]]
 set -eu
 cd "$(dirname "$0")/../.."
+. scripts/etapes/prologue.sh
+. scripts/etapes/charge.sh
 fois="${1:-30}"
 filtre="${2:-*}"
 sh scripts/etapes/dependances.sh --tests
 cmake --preset tests >/dev/null
 cmake --build --preset tests -j"$(nproc)" --target tests_x11 >/dev/null
 
-charges=""
-# Runs to its end whatever failed before it.
-fin() {
-    set +e
-    for p in $charges; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-}
-trap fin EXIT
-trap 'exit 1' INT TERM HUP
-for _ in $(seq "$(nproc)"); do
-    sh -c 'while :; do :; done' &
-    charges="$charges $!"
-done
+charge_demarre
 
 journal=build/fenetre_sous_charge.log
 debut=$(date +%s)

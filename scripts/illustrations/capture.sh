@@ -4,6 +4,7 @@
 # Usage: scripts/illustrations/capture.sh [frame] [out.png]
 set -eu
 cd "$(dirname "$0")/../.."
+. scripts/etapes/prologue.sh
 image="${1:-90}"
 sortie="${2:-docs/capture.png}"
 
@@ -16,19 +17,14 @@ cmake --preset tests >/dev/null
 cmake --build --preset tests -j"$(nproc)" --target feu cale >/dev/null
 
 . scripts/etapes/xvfb.sh
-tmp=$(mktemp -d)
 demo=""
-# Runs to its end whatever failed before it.
-fin() {
-    set +e
-    # The demo is stopped inside a frame on purpose: no point asking politely.
+# The demo is stopped inside a frame on purpose: no point asking politely.
+demo_arrete() {
     if [ -n "$demo" ]; then kill -9 "$demo" 2>/dev/null; wait "$demo" 2>/dev/null; fi
     demo=""
-    xvfb_arrete
-    rm -rf "$tmp"
 }
-trap fin EXIT
-trap 'exit 1' INT TERM HUP
+a_la_fin xvfb_arrete
+a_la_fin demo_arrete
 xvfb_demarre 24
 
 FEU_CALE_TEMPS=1765000000 FEU_CALE_FIGE="$image" FEU_CALE_JOURNAL="$tmp/journal" \
@@ -39,5 +35,3 @@ sleep 0.5
 mkdir -p "$(dirname "$sortie")"
 import -window root "$sortie"
 echo "$sortie: frame $image"
-fin
-trap - EXIT

@@ -6,9 +6,7 @@
 # change them.
 set -eu
 cd "$(dirname "$0")/../.."
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 1' INT TERM HUP
+. scripts/etapes/prologue.sh
 
 sh scripts/illustrations/capture.sh 40 "$tmp/image.png"
 # The burst and its trails, square.

@@ -258,10 +258,10 @@ bool Harness::attend_images(Window w)
 
 int Harness::ecarts(Window w, BITMAP *page, Capture &c)
 {
-    // Allegro widens 6-bit components to 8 bits through this table.
+    // Widened as Allegro widens them (Lignes.WideningIsTheLibrarys).
     return ecarts(w, c, [&](int i, int j) {
         const RGB &k = pal[page->line[i][j]];
-        return (uint32_t)(_rgb_scale_6[k.r] << 16 | _rgb_scale_6[k.g] << 8 | _rgb_scale_6[k.b]);
+        return (uint32_t)(huit_bits(k.r) << 16 | huit_bits(k.g) << 8 | huit_bits(k.b));
     });
 }
 

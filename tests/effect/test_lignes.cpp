@@ -12,11 +12,16 @@
 namespace {
 
 // Every colour of the palette reaches the screen widened as the library
-// widens it for a window.
+// widens it for a window: by its own table, and by known answers (black
+// stays black, the top reaches 255, the top bits repeated below). The
+// tests that read colours back widen them with huit_bits.
 TEST(Lignes, WideningIsTheLibrarys)
 {
     for (int v = 0; v < 64; v++)
         EXPECT_EQ(huit_bits(v), _rgb_scale_6[v]) << v;
+    const int connus[][2] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {32, 130}, {47, 190}, {48, 195}, {62, 251}, {63, 255}};
+    for (const auto &c : connus)
+        EXPECT_EQ(huit_bits(c[0]), c[1]) << c[0];
 }
 
 TEST(Lignes, SameFramesAsOnABitmap)

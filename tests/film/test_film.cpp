@@ -123,7 +123,7 @@ int film(std::vector<std::string> args, const Dossier &d, std::string *dit = nul
 uint32_t couleur(int indice)
 {
     const RGB &c = pal[indice];
-    return (uint32_t)(_rgb_scale_6[c.r] << 16 | _rgb_scale_6[c.g] << 8 | _rgb_scale_6[c.b]);
+    return (uint32_t)(huit_bits(c.r) << 16 | huit_bits(c.g) << 8 | huit_bits(c.b));
 }
 
 struct Rendu {

@@ -104,16 +104,45 @@ TEST(Reglages, NumbersWithinTheirLimits)
     }
 }
 
+// Each setting's limits as a user meets them: the lowest and the highest
+// taken, one past each refused in the user's words; the limits the module
+// gives are the ones its parser keeps.
 TEST(Reglages, LimitsOfEachSetting)
 {
-    const struct { REGLAGE r; long long min, max; } cas[] = {
-        {GRAINE, 0, 4294967295LL}, {IMAGES, 1, 100000}, {IPS, 1, 50},
-        {CHAQUE, 1, 100000},       {ECHELLE, 1, 4},     {VITESSE, 1, 100},
-        {DELAI, 1000, 1000000},    {RAFALES, 1, 600},
+    const struct {
+        REGLAGE r;
+        const char *nom, *bas, *haut, *dessous, *dessus, *faute_dessous, *faute_dessus;
+    } cas[] = {
+        {GRAINE, "--seed", "0", "4294967295", "-1", "4294967296", "--seed: -1 must not be negative",
+         "--seed: 4294967296 is not between 0 and 4294967295"},
+        {IMAGES, "--frames", "1", "100000", "0", "100001", "--frames: 0 is not between 1 and 100000",
+         "--frames: 100001 is not between 1 and 100000"},
+        {IPS, "--fps", "1", "50", "0", "51", "--fps: 0 is not between 1 and 50", "--fps: 51 is not between 1 and 50"},
+        {CHAQUE, "--every", "1", "100000", "0", "100001", "--every: 0 is not between 1 and 100000",
+         "--every: 100001 is not between 1 and 100000"},
+        {ECHELLE, "--scale", "1", "4", "0", "5", "--scale: 0 is not between 1 and 4", "--scale: 5 is not between 1 and 4"},
+        {VITESSE, "speed", "1", "100", "0", "101", "speed: 0 is not between 1 and 100",
+         "speed: 101 is not between 1 and 100"},
+        {DELAI, "--delay", "1000", "1000000", "999", "1000001", "--delay: 999 is not between 1000 and 1000000",
+         "--delay: 1000001 is not between 1000 and 1000000"},
+        {RAFALES, "--bursts", "1", "600", "0", "601", "--bursts: 0 is not between 1 and 600",
+         "--bursts: 601 is not between 1 and 600"},
     };
     for (const auto &c : cas) {
-        EXPECT_EQ(reglage_min(c.r), c.min) << c.r;
-        EXPECT_EQ(reglage_max(c.r), c.max) << c.r;
+        SCOPED_TRACE(c.nom);
+        long long bas = -7, haut = -7, n = -7;
+        std::string faute;
+        EXPECT_TRUE(lit_nombre(c.r, c.nom, c.bas, &bas, &faute)) << faute;
+        EXPECT_TRUE(lit_nombre(c.r, c.nom, c.haut, &haut, &faute)) << faute;
+        EXPECT_EQ(std::to_string(bas), c.bas);
+        EXPECT_EQ(std::to_string(haut), c.haut);
+        EXPECT_EQ(reglage_min(c.r), bas);
+        EXPECT_EQ(reglage_max(c.r), haut);
+        EXPECT_FALSE(lit_nombre(c.r, c.nom, c.dessous, &n, &faute));
+        EXPECT_EQ(faute, c.faute_dessous);
+        EXPECT_FALSE(lit_nombre(c.r, c.nom, c.dessus, &n, &faute));
+        EXPECT_EQ(faute, c.faute_dessus);
+        EXPECT_EQ(n, -7);
     }
 }
 

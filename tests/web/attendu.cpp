@@ -1,6 +1,6 @@
 // The page the browser must show: the native headless run for a seed, a
 // number of frames and the frames with Enter down, seen through the palette
-// widened by the library's own table, as feu-film sees it. Writes 800x600
+// widened as the library widens it, as feu-film sees it. Writes 800x600
 // pixels of red, green and blue bytes to standard output.
 // Usage: attendu_web SEED FRAMES [ENTER], ENTER as in feu-film: 10-40,200
 #include <allegro.h>
@@ -48,9 +48,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < 600; i++)
         for (int j = 0; j < 800; j++) {
             const RGB &c = pal[page->line[i][j]];
-            rgb.push_back(_rgb_scale_6[c.r]);
-            rgb.push_back(_rgb_scale_6[c.g]);
-            rgb.push_back(_rgb_scale_6[c.b]);
+            rgb.push_back((unsigned char)huit_bits(c.r));
+            rgb.push_back((unsigned char)huit_bits(c.g));
+            rgb.push_back((unsigned char)huit_bits(c.b));
         }
     destroy_bitmap(page);
     return fwrite(rgb.data(), 1, rgb.size(), stdout) == rgb.size() ? 0 : 1;

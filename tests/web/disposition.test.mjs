@@ -44,15 +44,12 @@ function mesure(p) {
     });
 }
 
-// The canvas's width by the rule, from the room beside the controls as
-// they stand, below the fire or to its side.
-function attendue(r) {
+// The room beside the controls as they stand, below the fire or to its
+// side: the width, in CSS pixels, of the largest 4:3 box it holds.
+function piece(r) {
     const dessous = r.commandes.top >= r.toile.bottom - 0.5;
-    const place = Math.min((dessous ? r.w : r.w - r.commandes.width) / 800, (dessous ? r.h - r.commandes.height : r.h) / 600);
-    const ecran = place * r.ratio;
-    const entier = Math.floor(ecran);
-    const e = entier >= 1 && entier >= 0.9 * ecran ? entier : ecran;
-    return { largeur: 800 * e / r.ratio, plus_grande: 800 * place };
+    const w = dessous ? r.w : r.w - r.commandes.width, h = dessous ? r.h - r.commandes.height : r.h;
+    return Math.min(w, h * 4 / 3);
 }
 
 function verifie(e, r) {
@@ -65,13 +62,27 @@ function verifie(e, r) {
     const c = r.commandes;
     assert.ok(c.left >= 0 && c.top >= 0 && c.right <= r.w && c.bottom <= r.h, 'the controls are outside the window');
     assert.ok(Math.abs(t.width * 3 - t.height * 4) <= 4 / r.ratio, `${boite}: not 4:3`);
-    const a = attendue(r);
-    // Within a screen pixel: the size is rounded down to whole ones, so
-    // never past the room (give or take the layout's 64ths of a pixel).
-    assert.ok(Math.abs(t.width - a.largeur) <= 1 / r.ratio, `${boite}: ${t.width} wide, not ${a.largeur}`);
-    assert.ok(t.width <= a.largeur + 1 / 64 && t.height <= a.largeur * 3 / 4 + 1 / 64,
-        `${boite}: larger than its room, ${a.largeur} by ${a.largeur * 3 / 4}`);
-    assert.ok(t.width >= 0.9 * a.plus_grande, `${t.width} wide, less than 90 % of the ${a.plus_grande} it has room for`);
+    // Never past its room (give or take the layout's 64ths of a pixel),
+    // and at least nine tenths of it.
+    const place = piece(r);
+    assert.ok(t.width <= place + 1 / 64 && t.height <= place * 3 / 4 + 1 / 64,
+        `${boite}: larger than its room, ${place} by ${place * 3 / 4}`);
+    assert.ok(t.width >= 0.9 * place, `${t.width} wide, less than 90 % of the ${place} it has room for`);
+    // In screen pixels: 800 times a whole number where one fits the room
+    // and keeps nine tenths of it, the largest such, and never past it;
+    // else the whole room, to a screen pixel.
+    const ecran = t.width * r.ratio, room = place * r.ratio;
+    const entiers = [];
+    for (let k = 1; 800 * k <= room; k++)
+        if (800 * k >= 0.9 * room)
+            entiers.push(800 * k);
+    if (entiers.length) {
+        const voulu = entiers.at(-1);
+        assert.ok(ecran >= voulu - 1 && t.width <= voulu / r.ratio + 1 / 64 && t.height <= voulu * 3 / 4 / r.ratio + 1 / 64,
+            `${boite}: ${ecran} screen pixels wide, not ${voulu}, 800 times a whole number, in a room of ${room}`);
+    } else
+        assert.ok(ecran >= room - 1, `${boite}: ${ecran} screen pixels wide, in a room of ${room} where no whole ` +
+            'number of screen pixels a page pixel fits');
 }
 
 // WebKitGTK's driver sizes a window, and nothing else: a phone's finger is

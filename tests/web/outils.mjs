@@ -24,7 +24,6 @@ const MOTEURS = {
     firefox: { programme: process.env.FEU_FIREFOX || '/usr/bin/firefox-esr', paquet: 'firefox-esr' },
     webkit: { programme: process.env.FEU_WEBKIT || '/usr/bin/WebKitWebDriver', paquet: 'webkit2gtk-driver' },
 };
-export const CHROMIUM = MOTEURS.chromium.programme;
 
 // How much longer the waits for frames may take: WebKitGTK draws in software
 // under Xvfb, and a large window takes it many times longer.
@@ -176,29 +175,39 @@ export function inexprimable(t, raisons) {
     return true;
 }
 
-// The engine, with no network of its own and a fresh profile in a folder
-// that goes with it. Options, each where a page's own setting cannot say
-// it in every engine:
+// An engine by name (chromium, firefox or webkit; FEU_MOTEUR's by default),
+// with no network of its own and a fresh profile in a folder that goes with
+// it, as puppeteer's Browser: the tests and the benchmarks start every
+// engine here. Options, each where a page's own setting cannot say it in
+// every engine:
 //   simd: false       it cannot compile WebAssembly's 128-bit vectors
 //   mouvement: false  its visitor asks for less motion
 //   tactile: true     its pointer is a finger: coarse, and no hover
+//   plus: [...]       more switches for the browser's program
 export async function navigateur(options = {}) {
-    const o = { simd: true, mouvement: true, tactile: false, ...options };
-    if (MOTEUR === 'webkit') {
+    const o = { moteur: MOTEUR, simd: true, mouvement: true, tactile: false, plus: [], ...options };
+    const e = MOTEURS[o.moteur];
+    if (!e)
+        throw new Error(`no engine '${o.moteur}': the engines are ${Object.keys(MOTEURS).join(', ')}`);
+    if (!fs.existsSync(e.programme))
+        throw new Error(`no ${o.moteur} at ${e.programme}: install Debian's ${e.paquet} (sh scripts/etapes/dependances.sh --tests)`);
+    if (!MODULES)
+        throw new Error('FEU_NODE_MODULES: where npm ci put puppeteer-core and selenium-webdriver');
+    if (o.moteur === 'webkit') {
         let pilote;
         try {
             pilote = await import('./webdriver.mjs');
-        } catch (e) {
-            throw new Error(`no driver for WebKitGTK: tests/web/webdriver.mjs (${e.message})`);
+        } catch (x) {
+            throw new Error(`no driver for WebKitGTK: tests/web/webdriver.mjs (${x.message})`);
         }
-        return pilote.navigateur({ ...o, programme: MOTEURS.webkit.programme, modules: MODULES });
+        return pilote.navigateur({ ...o, programme: e.programme, modules: MODULES });
     }
     const require = createRequire(path.join(MODULES, 'package.json'));
     const puppeteer = require('puppeteer-core');
-    const profil = fs.mkdtempSync(path.join(os.tmpdir(), `feu-${MOTEUR}-`));
+    const profil = fs.mkdtempSync(path.join(os.tmpdir(), `feu-${o.moteur}-`));
     const commun = { headless: true, userDataDir: profil, defaultViewport: { width: 1000, height: 760 } };
     let b;
-    if (MOTEUR === 'firefox') {
+    if (o.moteur === 'firefox') {
         // SpiderMonkey has no setting that takes the vectors away.
         if (!o.simd)
             throw new Error('Firefox cannot be started without 128-bit vectors');
@@ -210,18 +219,18 @@ export async function navigateur(options = {}) {
         if (o.tactile)
             Object.assign(reglages, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 });
         b = await puppeteer.launch({
-            ...commun, browser: 'firefox', executablePath: MOTEURS.firefox.programme, extraPrefsFirefox: reglages,
+            ...commun, browser: 'firefox', executablePath: e.programme, extraPrefsFirefox: reglages, args: o.plus,
         });
     } else {
         // V8 gives WebAssembly its 128-bit vectors only on a processor with
         // SSE4.1: told there is none, this Chromium has none. A finger is
         // the page's own setting here (setViewport's hasTouch).
         b = await puppeteer.launch({
-            ...commun, executablePath: CHROMIUM,
+            ...commun, executablePath: e.programme,
             args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 ...(o.simd ? [] : ['--js-flags=--no-enable-sse4-1']),
-                ...(o.mouvement ? [] : ['--force-prefers-reduced-motion'])],
+                ...(o.mouvement ? [] : ['--force-prefers-reduced-motion']), ...o.plus],
         });
     }
     const close = b.close.bind(b);

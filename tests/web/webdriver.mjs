@@ -103,7 +103,8 @@ const attends = ms => new Promise(r => setTimeout(r, ms));
 // where npm put selenium-webdriver; and outils.mjs navigateur's: simd false,
 // WebKit without WebAssembly's 128-bit vectors; mouvement false, less
 // motion; tactile, a finger; ratio, screen pixels per CSS pixel;
-// presse_papiers, the clipboard read back.
+// presse_papiers, the clipboard read back; plus, more switches for the
+// MiniBrowser.
 export async function navigateur(options = {}) {
     if (!process.env.DISPLAY)
         throw new Error('WebKitGTK needs an X display, and DISPLAY is not set: run the test through ctest, ' +
@@ -132,7 +133,8 @@ export async function navigateur(options = {}) {
         fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
     }
     // The clipboard read back without a paste asked for by the visitor.
-    const args = ['--automation', ...(options.presse_papiers ? ['--javascript-can-access-clipboard=true'] : [])];
+    const args = ['--automation', ...(options.presse_papiers ? ['--javascript-can-access-clipboard=true'] : []),
+        ...(options.plus ?? [])];
     const port = await port_libre();
     let sortie = '';
     const pilote = spawn(options.programme, [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -142,7 +144,7 @@ export async function navigateur(options = {}) {
     const fin = new Promise(r => pilote.once('exit', (c, s) => { fini = `exited with ${s ?? c}`; r(); }));
     pilote.once('error', e => { fini = e.message; });
     const raison = () => `${options.programme} ${fini ?? 'is running'}; it said: ${sortie.trim() || 'nothing'}`;
-    let d;
+    let d, version;
     try {
         for (let t = 0; ; t++) {
             if (fini)
@@ -164,6 +166,7 @@ export async function navigateur(options = {}) {
             .catch(e => { throw new Error(`no WebKitGTK session: ${e.message}; ${raison()}`); });
         // Long enough for the longest wait of a test, done in the page.
         await d.manage().setTimeouts({ script: 600000, pageLoad: 120000 });
+        version = (await d.getCapabilities()).get('browserVersion');
     } catch (e) {
         pilote.kill();
         await fin;
@@ -173,7 +176,7 @@ export async function navigateur(options = {}) {
     // The first window stays, out of the way: the driver's session ends
     // with its last.
     const ancre = await d.getWindowHandle();
-    return browser(d, Command, { pilote, fin, maison, options, ancre });
+    return browser(d, Command, { pilote, fin, maison, options, ancre, version });
 }
 
 function browser(d, Command, etat) {
@@ -195,6 +198,10 @@ function browser(d, Command, etat) {
     b.execute = execute;
     b.actions = (h, sources) => execute(h, () => d.execute(new Command('actions').setParameter('actions', sources)));
     b.newPage = () => nouvelle(b, d);
+    // As puppeteer's: the program and its version; the driver, whose child
+    // the browser is.
+    b.version = async () => `MiniBrowser/${etat.version}`;
+    b.process = () => etat.pilote;
     b.close = async () => {
         for (const p of b.pages)
             ouvertes.delete(p);

@@ -19,19 +19,16 @@
 // It only prints: nothing here holds the page to a figure.
 //
 // Usage: node bench/web/phare/cadence.mjs [page folder]   (build/web by default)
-// Environment: FEU_MOTEURS (chromium,firefox,webkit), FEU_TAILLES (window
-// sizes, as 844x390,1000x760,...), FEU_SECONDES, FEU_PASSAGES, and
-// moteurs.mjs's.
+// Environment: FEU_TAILLES (window sizes, as 844x390,1000x760,...),
+// FEU_SECONDES, FEU_PASSAGES, and moteurs.mjs's (FEU_MOTEURS among them).
 import os from 'node:os';
 
-import { serveur } from '../../../tests/web/outils.mjs';
-import { charge, processeur } from '../machine.mjs';
-import { MOTEURS, mediane, temps } from './moteurs.mjs';
+import { processeur } from '../machine.mjs';
+import { mediane, principal, tableau, temps } from './moteurs.mjs';
 import { dossier_page } from './page.mjs';
 
 const SECONDES = Number(process.env.FEU_SECONDES || 5);
 const PASSAGES = Math.max(1, Number(process.env.FEU_PASSAGES || 3));
-const NOMS = (process.env.FEU_MOTEURS || 'chromium,firefox,webkit').split(',');
 // A phone on its side, the tests' window (the fire at 800 x 600), a laptop's
 // and a desktop's.
 const TAILLES = (process.env.FEU_TAILLES || '844x390,1000x760,1066x799,1920x1160').split(',')
@@ -109,50 +106,26 @@ async function passe(m, url, l, h) {
     };
 }
 
-async function main() {
+principal(async () => {
     const page = dossier_page(process.argv[2]);
-    const s = await serveur(page);
     console.log(`\nFrames per second drawn by ${page}, default address (one frame per refresh), ` +
         `${PASSAGES} passes of ${SECONDES} s at each window size; medians.`);
     console.log(`On ${processeur()}; ${os.release()}.`);
-    const lignes = [];
-    try {
-        for (const nom of NOMS) {
-            if (!MOTEURS[nom])
-                throw new Error(`no engine ${nom}: chromium, firefox or webkit`);
-            const m = await MOTEURS[nom]();
-            try {
-                const debut = charge();
-                const mesures = TAILLES.map(() => []);
-                // Every size once before any twice, so that a busy spell
-                // spreads over them.
-                for (let k = 0; k < PASSAGES; k++)
-                    for (const [i, [l, h]] of TAILLES.entries())
-                        mesures[i].push(await passe(m, s.url, l, h));
-                console.log(`${m.nom}: ${m.version}; ${debut} at the start, ${charge()} at the end.`);
-                for (const [i, [l, h]] of TAILLES.entries()) {
-                    const x = mesures[i];
-                    const f = cle => mediane(x.map(y => y[cle]));
-                    const etendue = x.map(y => y.fps).sort((a, b) => a - b);
-                    lignes.push(`| ${m.nom} | ${l} x ${h} | ${x[0].feu}${x[0].ratio !== 1 ? ` (ratio ${x[0].ratio})` : ''} | ` +
-                        `${f('fps').toFixed(1)} (${etendue[0].toFixed(1)} to ${etendue[etendue.length - 1].toFixed(1)}) | ` +
-                        `${f('refresh').toFixed(1)} | ${f('put').toFixed(2)} | ${f('cpu').toFixed(1)} | ${f('llvmpipe').toFixed(1)} |`);
-                }
-            } finally {
-                await m.ferme();
-            }
-        }
-    } finally {
-        await s.ferme();
-    }
-    console.log('\n| engine | window | fire | frames a second (lowest to highest) | refreshes a second, stopped | ' +
-        'putImageData, ms a frame | processor, ms a frame | of it, llvmpipe |');
-    console.log('|---|---|---|---|---|---|---|---|');
-    for (const l of lignes)
-        console.log(l);
-}
-
-main().catch(e => {
-    console.error(e);
-    process.exit(1);
+    await tableau(page, ['engine', 'window', 'fire', 'frames a second (lowest to highest)', 'refreshes a second, stopped',
+        'putImageData, ms a frame', 'processor, ms a frame', 'of it, llvmpipe'], async (m, url) => {
+        const mesures = TAILLES.map(() => []);
+        // Every size once before any twice, so that a busy spell spreads
+        // over them.
+        for (let k = 0; k < PASSAGES; k++)
+            for (const [i, [l, h]] of TAILLES.entries())
+                mesures[i].push(await passe(m, url, l, h));
+        return TAILLES.map(([l, h], i) => {
+            const x = mesures[i];
+            const f = cle => mediane(x.map(y => y[cle]));
+            const etendue = x.map(y => y.fps).sort((a, b) => a - b);
+            return `| ${m.nom} | ${l} x ${h} | ${x[0].feu}${x[0].ratio !== 1 ? ` (ratio ${x[0].ratio})` : ''} | ` +
+                `${f('fps').toFixed(1)} (${etendue[0].toFixed(1)} to ${etendue[etendue.length - 1].toFixed(1)}) | ` +
+                `${f('refresh').toFixed(1)} | ${f('put').toFixed(2)} | ${f('cpu').toFixed(1)} | ${f('llvmpipe').toFixed(1)} |`;
+        });
+    });
 });

@@ -8,18 +8,16 @@
 // prints: nothing here holds an engine to a figure.
 //
 // Usage: node bench/web/phare/toile.mjs
-// Environment: FEU_MOTEURS (chromium,firefox,webkit), FEU_TAILLES (window
-// and box, as 1000x760:800x600,...), FEU_DESSINS (echelle,boite,point, each
-// with +memoire or not), and moteurs.mjs's.
+// Environment: FEU_TAILLES (window and box, as 1000x760:800x600,...),
+// FEU_DESSINS (echelle,boite,point, each with +memoire or not), and
+// moteurs.mjs's (FEU_MOTEURS among them).
 import { fileURLToPath } from 'node:url';
 
-import { serveur } from '../../../tests/web/outils.mjs';
-import { charge, processeur } from '../machine.mjs';
-import { MOTEURS, mediane, temps } from './moteurs.mjs';
+import { processeur } from '../machine.mjs';
+import { mediane, principal, tableau, temps } from './moteurs.mjs';
 
 const SECONDES = Number(process.env.FEU_SECONDES || 3);
 const PASSAGES = Math.max(1, Number(process.env.FEU_PASSAGES || 3));
-const NOMS = (process.env.FEU_MOTEURS || 'chromium,firefox,webkit').split(',');
 // The fire's boxes in these windows, as the page's taille.js makes them.
 const TAILLES = (process.env.FEU_TAILLES || '844x390:520x390,1000x760:800x600,1920x1160:1546x1159').split(',')
     .map(t => t.split(':').map(x => x.split('x').map(Number)));
@@ -50,44 +48,23 @@ async function passe(m, url, [l, h], [bl, bh], dessin) {
     };
 }
 
-async function main() {
-    const s = await serveur(fileURLToPath(new URL('../toile', import.meta.url)));
+principal(async () => {
     console.log(`\nA changing 800 x 600 picture on a canvas, drawn in several ways; ${PASSAGES} passes of ` +
         `${SECONDES} s each; medians.\nOn ${processeur()}.`);
-    const lignes = [];
-    try {
-        for (const nom of NOMS) {
-            const m = await MOTEURS[nom]();
-            try {
-                const debut = charge();
-                const mesures = new Map();
-                for (let k = 0; k < PASSAGES; k++)
-                    for (const [fenetre, boite] of TAILLES)
-                        for (const dessin of DESSINS) {
-                            const cle = `${fenetre.join(' x ')} | ${dessin === 'point' ? '16 x 16' : boite.join(' x ')} | ${dessin}`;
-                            mesures.set(cle, [...(mesures.get(cle) || []), await passe(m, s.url, fenetre, boite, dessin)]);
-                        }
-                console.log(`${m.nom}: ${m.version}; ${debut} at the start, ${charge()} at the end.`);
-                for (const [cle, x] of mesures) {
-                    const f = (c, n) => mediane(x.map(y => y[c])).toFixed(n);
-                    lignes.push(`| ${m.nom} | ${cle} | ${f('fps', 1)} | ${f('put', 2)} | ${f('draw', 2)} | ` +
-                        `${f('cpu', 1)} | ${f('llvmpipe', 1)} |`);
+    await tableau(fileURLToPath(new URL('../toile', import.meta.url)), ['engine', 'window', 'canvas on screen', 'drawn',
+        'frames a second', 'putImageData, ms a frame', 'drawImage, ms a frame', 'processor, ms a frame', 'of it, llvmpipe'],
+    async (m, url) => {
+        const mesures = new Map();
+        for (let k = 0; k < PASSAGES; k++)
+            for (const [fenetre, boite] of TAILLES)
+                for (const dessin of DESSINS) {
+                    const cle = `${fenetre.join(' x ')} | ${dessin === 'point' ? '16 x 16' : boite.join(' x ')} | ${dessin}`;
+                    mesures.set(cle, [...(mesures.get(cle) || []), await passe(m, url, fenetre, boite, dessin)]);
                 }
-            } finally {
-                await m.ferme();
-            }
-        }
-    } finally {
-        await s.ferme();
-    }
-    console.log('\n| engine | window | canvas on screen | drawn | frames a second | putImageData, ms a frame | ' +
-        'drawImage, ms a frame | processor, ms a frame | of it, llvmpipe |');
-    console.log('|---|---|---|---|---|---|---|---|---|');
-    for (const l of lignes)
-        console.log(l);
-}
-
-main().catch(e => {
-    console.error(e);
-    process.exit(1);
+        return [...mesures].map(([cle, x]) => {
+            const f = (c, n) => mediane(x.map(y => y[c])).toFixed(n);
+            return `| ${m.nom} | ${cle} | ${f('fps', 1)} | ${f('put', 2)} | ${f('draw', 2)} | ` +
+                `${f('cpu', 1)} | ${f('llvmpipe', 1)} |`;
+        });
+    });
 });
