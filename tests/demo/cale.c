@@ -44,6 +44,7 @@
 #endif
 #include <allegro.h>
 #include "empreinte.h"
+#include "journal.h"
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -55,22 +56,6 @@ static long entier(const char *nom, long defaut)
 {
     const char *v = getenv(nom);
     return v && *v ? atol(v) : defaut;
-}
-
-static void journal(const char *format, ...)
-{
-    const char *nom = getenv("FEU_CALE_JOURNAL");
-    if (!nom)
-        return;
-    FILE *f = fopen(nom, "ab");  /* Linux line ends, as the tests read them */
-    if (!f)
-        return;
-    va_list args;
-    va_start(args, format);
-    vfprintf(f, format, args);
-    va_end(args);
-    fputc('\n', f);
-    fclose(f);
 }
 
 static long images;

@@ -7,23 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "journal.h"
 #include "veille/veille.h"
-
-static void journal(const char *format, ...)
-{
-    const char *nom = getenv("FEU_CALE_JOURNAL");
-    if (!nom)
-        return;
-    FILE *f = fopen(nom, "ab");  // Linux line ends, as the tests read them
-    if (!f)
-        return;
-    va_list args;
-    va_start(args, format);
-    vfprintf(f, format, args);
-    va_end(args);
-    fputc('\n', f);
-    fclose(f);
-}
 
 // The core's functions by their C++ names, as the linker sees them.
 extern "C" {
