@@ -12,10 +12,19 @@
 # times in it and in feu.exe are SOURCE_DATE_EPOCH's, by default the last
 # commit's, or without git the date of debian/changelog's top entry.
 #
+#   sh scripts/windows.sh              the set-up, then the build
+#   sh scripts/windows.sh --preparer   the set-up only: the packages and
+#                                      Allegro's source, fetched
+#   sh scripts/windows.sh --construire the build only, without apt or the
+#                                      network: what the test tree's build runs
+#
 # Allegro is built once: while its source, the patches and the build
-# settings are the same, a second run goes straight to the demo. Each step
-# writes what it says to build/windows/journal/; a step that fails stops the
-# script with one line naming it, and no zip is left behind.
+# settings are the same, a second run goes straight to the demo. Nothing is
+# written again that its inputs have not changed: feu.exe and feu.scr are
+# stripped again only when the demo's build made them anew, and the zip
+# made again only when what goes into it changed. Each step writes what it
+# says to build/windows/journal/; a step that fails stops the script with
+# one line naming it, and no zip is left behind.
 set -eu
 cd "$(dirname "$0")/.."
 racine=$PWD
@@ -25,10 +34,21 @@ paquet=allegro4.4
 version=4.4.3.1
 outils=$racine/windows/mingw-w64-x86_64.cmake
 
-# Whatever happens next, the zip from a previous run is not left to pass
-# for this run's.
+preparer=1 construire=1
+case ${1:-} in
+--preparer) construire=0 ;;
+--construire) preparer=0 ;;
+"") ;;
+*) echo "windows.sh: unknown option '$1' (--preparer, --construire, or nothing)" >&2; exit 2 ;;
+esac
+
+# Whatever stops the script, the zip from a previous run is not left to
+# pass for this run's.
 mkdir -p "$journal"
-rm -f "$dest"/feu-*windows-x86_64.zip "$dest"/feu-*windows-x86_64.zip.partiel "$dest/SHA256SUMS"
+sans_zip() {
+    rm -f "$dest"/feu-*windows-x86_64.zip "$dest"/feu-*windows-x86_64.zip.partiel "$dest/SHA256SUMS" "$dest/zip.empreinte"
+}
+trap '[ $? -eq 0 ] || sans_zip' EXIT
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     if [ -e .git ] && command -v git >/dev/null; then
@@ -105,6 +125,18 @@ cle_de() {
     esac
 }
 
+# The orig tarball's sum and name, as the .dsc in $dest gives them.
+somme_allegro() {
+    dsc=$(ls "$dest/${paquet}"_*.dsc 2>/dev/null) || return 1
+    sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1  \2/p' "$dsc"
+}
+
+# Whether the tarball fetched earlier is there and is the .dsc's.
+source_presente() {
+    somme=$(somme_allegro) && [ -n "$somme" ] && [ -f "$dest/${somme##* }" ] &&
+        (cd "$dest" && printf '%s\n' "$somme" | sha256sum --quiet -c - >/dev/null 2>&1)
+}
+
 # The source tarball, as Debian ships it, checked against the package's .dsc.
 # (Run where set -e does not act: each command is checked.)
 source_allegro() (
@@ -134,12 +166,26 @@ empreinte_allegro() {
         sha256sum | cut -d' ' -f1
 }
 
-etape paquets "installing the packages" sh scripts/etapes/dependances.sh --windows
+allegro_a_jour() {
+    [ "$(cat "$dest/allegro/empreinte" 2>/dev/null)" = "$(empreinte_allegro)" ]
+}
 
-if [ "$(cat "$dest/allegro/empreinte" 2>/dev/null)" != "$(empreinte_allegro)" ]; then
+# The set-up: what needs apt and the network, done once.
+if [ "$preparer" -eq 1 ]; then
+    etape paquets "installing the packages" sh scripts/etapes/dependances.sh --windows
+    if ! allegro_a_jour && ! source_presente; then
+        etape sources "adding deb-src entries for the machine's Debian mirror" sources_debian
+        etape telechargement "getting Allegro's source (apt-get source $paquet)" source_allegro
+    fi
+fi
+[ "$construire" -eq 1 ] || exit 0
+
+if ! allegro_a_jour; then
+    source_presente || {
+        echo "windows.sh: no Allegro source checked against its .dsc in $dest: sh scripts/windows.sh --preparer fetches it" >&2
+        exit 1
+    }
     rm -rf "$dest/allegro" "$dest/allegro-source" "$dest/allegro-build"
-    etape sources "adding deb-src entries for the machine's Debian mirror" sources_debian
-    etape telechargement "getting Allegro's source (apt-get source $paquet)" source_allegro
     mkdir -p "$dest/allegro-source"
     etape depaquetage "unpacking Allegro's source" \
         tar -xf "$(ls "$dest/${paquet}_$version.orig.tar."*)" -C "$dest/allegro-source" --strip-components=1
@@ -158,11 +204,20 @@ fi
 
 # The demo's own build: the windows preset (CMakePresets.json), which
 # builds in $dest/feu against the Allegro above.
-etape feu-cmake "configuring the demo" cmake --preset windows
+# Configured again only when the presets or the toolchain changed: the
+# build's own make runs cmake again when a CMakeLists.txt did.
+cache=$dest/feu/CMakeCache.txt
+if [ ! -f "$cache" ] || [ CMakePresets.json -nt "$cache" ] || [ "$outils" -nt "$cache" ]; then
+    etape feu-cmake "configuring the demo" cmake --preset windows
+fi
 etape feu "building the demo" cmake --build --preset windows -j"$(nproc)"
 # Without its symbol table, which only a debugger would read: 0.9 MB, not 1.5.
-etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
-etape copie-scr "copying feu.scr" x86_64-w64-mingw32-strip -o "$dest/feu.scr" "$dest/feu/feu.scr"
+if [ ! -f "$dest/feu.exe" ] || [ "$dest/feu/feu.exe" -nt "$dest/feu.exe" ]; then
+    etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
+fi
+if [ ! -f "$dest/feu.scr" ] || [ "$dest/feu/feu.scr" -nt "$dest/feu.scr" ]; then
+    etape copie-scr "copying feu.scr" x86_64-w64-mingw32-strip -o "$dest/feu.scr" "$dest/feu/feu.scr"
+fi
 # The version is CMake's project(VERSION), which the configure step checked
 # against Debian's changelog and the AppStream data.
 version_feu=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$dest/feu/CMakeCache.txt")
@@ -233,5 +288,16 @@ empaquette() (
         (cd "$dest" && sha256sum "$(basename "$zip").partiel" feu.exe feu.scr | sed 's/\.partiel$//' >SHA256SUMS) &&
         mv "$zip.partiel" "$zip"
 )
-etape zip "packing $zip" empaquette
+# What the zip is made of: a change in any of it makes it again.
+empreinte_zip() {
+    { echo "$SOURCE_DATE_EPOCH $version_feu"
+      cat "$dest/feu.exe" "$dest/feu.scr" LICENSE windows/LISEZMOI.txt scripts/windows.sh scripts/etapes/licence.sh \
+          /usr/share/doc/liballegro4.4/copyright "$mingw" "$gcc"; } | sha256sum | cut -d' ' -f1
+}
+empreinte=$(empreinte_zip)
+if [ ! -f "$zip" ] || [ ! -f "$dest/SHA256SUMS" ] || [ "$(cat "$dest/zip.empreinte" 2>/dev/null)" != "$empreinte" ]; then
+    sans_zip
+    etape zip "packing $zip" empaquette
+    printf '%s\n' "$empreinte" >"$dest/zip.empreinte"
+fi
 echo "$dest/feu.exe, $dest/feu.scr and $zip are ready, their sums in $dest/SHA256SUMS"
