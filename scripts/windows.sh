@@ -288,9 +288,10 @@ empaquette() (
         (cd "$dest" && sha256sum "$(basename "$zip").partiel" feu.exe feu.scr | sed 's/\.partiel$//' >SHA256SUMS) &&
         mv "$zip.partiel" "$zip"
 )
-# What the zip is made of: a change in any of it makes it again.
+# What the zip is made of: a change in any of it makes it again. Not the
+# time, which feu.exe holds since it was linked: the zip's times are its.
 empreinte_zip() {
-    { echo "$SOURCE_DATE_EPOCH $version_feu"
+    { echo "$version_feu"
       cat "$dest/feu.exe" "$dest/feu.scr" LICENSE windows/LISEZMOI.txt scripts/windows.sh scripts/etapes/licence.sh \
           /usr/share/doc/liballegro4.4/copyright "$mingw" "$gcc"; } | sha256sum | cut -d' ' -f1
 }
