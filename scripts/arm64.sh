@@ -46,6 +46,11 @@ echoue() {
     exit 1
 }
 
+# plus_recent A B: A is there and was written after B.
+plus_recent() {
+    [ -n "$(find "$1" -prune -newer "$2" 2>/dev/null)" ]
+}
+
 # etape NAME WHAT COMMAND...: runs COMMAND, its output into NAME.log.
 etape() {
     nom=$1 quoi=$2
@@ -141,8 +146,8 @@ fi
 # tree was made anew: the build's own make runs cmake again when a
 # CMakeLists.txt did.
 cache=$dest/feu/CMakeCache.txt
-if [ ! -f "$cache" ] || [ CMakePresets.json -nt "$cache" ] || [ arm64/aarch64-linux-gnu.cmake -nt "$cache" ] ||
-    [ "$sysroot/.empreinte" -nt "$cache" ]; then
+if [ ! -f "$cache" ] || plus_recent CMakePresets.json "$cache" || plus_recent arm64/aarch64-linux-gnu.cmake "$cache" ||
+    plus_recent "$sysroot/.empreinte" "$cache"; then
     etape feu-cmake "configuring the programs (preset arm64)" cmake --preset arm64
 fi
 etape feu "building the programs (preset arm64)" cmake --build --preset arm64 -j"$(nproc)"

@@ -67,6 +67,11 @@ echoue() {
     exit 1
 }
 
+# plus_recent A B: A is there and was written after B.
+plus_recent() {
+    [ -n "$(find "$1" -prune -newer "$2" 2>/dev/null)" ]
+}
+
 # etape NAME WHAT COMMAND...: runs COMMAND, its output into NAME.log.
 etape() {
     nom=$1 quoi=$2
@@ -207,15 +212,15 @@ fi
 # Configured again only when the presets or the toolchain changed: the
 # build's own make runs cmake again when a CMakeLists.txt did.
 cache=$dest/feu/CMakeCache.txt
-if [ ! -f "$cache" ] || [ CMakePresets.json -nt "$cache" ] || [ "$outils" -nt "$cache" ]; then
+if [ ! -f "$cache" ] || plus_recent CMakePresets.json "$cache" || plus_recent "$outils" "$cache"; then
     etape feu-cmake "configuring the demo" cmake --preset windows
 fi
 etape feu "building the demo" cmake --build --preset windows -j"$(nproc)"
 # Without its symbol table, which only a debugger would read: 0.9 MB, not 1.5.
-if [ ! -f "$dest/feu.exe" ] || [ "$dest/feu/feu.exe" -nt "$dest/feu.exe" ]; then
+if [ ! -f "$dest/feu.exe" ] || plus_recent "$dest/feu/feu.exe" "$dest/feu.exe"; then
     etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
 fi
-if [ ! -f "$dest/feu.scr" ] || [ "$dest/feu/feu.scr" -nt "$dest/feu.scr" ]; then
+if [ ! -f "$dest/feu.scr" ] || plus_recent "$dest/feu/feu.scr" "$dest/feu.scr"; then
     etape copie-scr "copying feu.scr" x86_64-w64-mingw32-strip -o "$dest/feu.scr" "$dest/feu/feu.scr"
 fi
 # The version is CMake's project(VERSION), which the configure step checked

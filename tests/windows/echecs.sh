@@ -211,14 +211,18 @@ FIN
     }
     sortie=$tmp/arbre/build/windows
     produits="feu.exe feu.scr SHA256SUMS feu-$version-windows-x86_64.zip"
+    # plus_recent A B: A is there and was written after B.
+    plus_recent() {
+        [ -n "$(find "$1" -prune -newer "$2" 2>/dev/null)" ]
+    }
     # ecrits NAME FILES: FILES, and none other of the build's, written since
     # the last one; every file of the tree is then made older than now.
     ecrits() {
         nom=$1 avant=$echecs
         for f in $produits; do
             case " $2 " in
-            *" $f "*) [ "$sortie/$f" -nt "$tmp/repere" ] || echoue "$nom: $f not written again" ;;
-            *) [ ! "$sortie/$f" -nt "$tmp/repere" ] || echoue "$nom: $f written again" ;;
+            *" $f "*) plus_recent "$sortie/$f" "$tmp/repere" || echoue "$nom: $f not written again" ;;
+            *) ! plus_recent "$sortie/$f" "$tmp/repere" || echoue "$nom: $f written again" ;;
             esac
         done
         (cd "$sortie" && sha256sum --quiet -c SHA256SUMS) >/dev/null 2>&1 || echoue "$nom: SHA256SUMS does not hold"
