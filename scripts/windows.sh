@@ -42,13 +42,14 @@ case ${1:-} in
 *) echo "windows.sh: unknown option '$1' (--preparer, --construire, or nothing)" >&2; exit 2 ;;
 esac
 
-# Whatever stops the script, the zip from a previous run is not left to
-# pass for this run's.
+# A run that fails leaves no zip, not even an earlier run's, to pass for
+# this run's.
 mkdir -p "$journal"
 sans_zip() {
     rm -f "$dest"/feu-*windows-x86_64.zip "$dest"/feu-*windows-x86_64.zip.partiel "$dest/SHA256SUMS" "$dest/zip.empreinte"
 }
 trap '[ $? -eq 0 ] || sans_zip' EXIT
+trap 'exit 1' INT TERM HUP
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     if [ -e .git ] && command -v git >/dev/null; then
@@ -149,7 +150,7 @@ source_allegro() (
     rm -f "${paquet}"_*.dsc
     apt-get source --dsc-only "$paquet" || return 1
     dsc=$(ls "${paquet}"_*.dsc) || return 1
-    somme=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1  \2/p' "$dsc")
+    somme=$(cd "$racine" && somme_allegro)
     nom=${somme##* }
     case $nom in
     "${paquet}_$version.orig.tar."*) ;;
