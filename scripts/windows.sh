@@ -9,8 +9,9 @@
 # are built beside it.
 #
 # Built twice from the same commit, the zip is the same to the byte: the
-# times in it and in feu.exe are SOURCE_DATE_EPOCH's, by default the last
-# commit's, or without git the date of debian/changelog's top entry.
+# time in feu.exe is SOURCE_DATE_EPOCH, by default the last commit's, or
+# without git the date of debian/changelog's top entry, and the zip's times
+# are feu.exe's.
 #
 #   sh scripts/windows.sh              the set-up, then the build
 #   sh scripts/windows.sh --preparer   the set-up only: the packages and
@@ -275,16 +276,20 @@ avis() {
 
 # The zip is written under another name and renamed once complete. Its
 # files go in one order, with one time and one mode, and zip's times are
-# local ones: the same bytes on any machine.
+# local ones: the same bytes on any machine. The time is the one the linker
+# put in feu.exe: a zip made again for a text, after a commit that linked
+# nothing again, keeps the time of the feu.exe it holds.
 empaquette() (
     boite=$dest/zip
+    quand=$(TZ=UTC0 x86_64-w64-mingw32-objdump -p "$dest/feu.exe" | sed -n 's/^Time\/Date[ \t]*//p') &&
+        temps=$(TZ=UTC0 date -d "$quand" +%s) || return 1
     rm -rf "$boite" && mkdir -p "$boite/feu" &&
         cp "$dest/feu.exe" "$dest/feu.scr" "$boite/feu/" &&
         cp LICENSE "$boite/feu/LICENSE.txt" &&
         sed "s/@VERSION@/$version_feu/g" windows/LISEZMOI.txt >"$boite/feu/README.txt" &&
         avis >"$boite/feu/NOTICES.txt" &&
         chmod 644 "$boite"/feu/*.txt && chmod 755 "$boite/feu/feu.exe" "$boite/feu/feu.scr" &&
-        touch -d "@$SOURCE_DATE_EPOCH" "$boite"/feu/* || return 1
+        touch -d "@$temps" "$boite"/feu/* || return 1
     # Text files with the line ends Notepad wants.
     cd "$boite" &&
         TZ=UTC0 zip -q -X -l "$racine/$zip.partiel" feu/LICENSE.txt feu/NOTICES.txt feu/README.txt &&
@@ -294,8 +299,8 @@ empaquette() (
         (cd "$dest" && sha256sum "$(basename "$zip").partiel" feu.exe feu.scr | sed 's/\.partiel$//' >SHA256SUMS) &&
         mv "$zip.partiel" "$zip"
 )
-# What the zip is made of: a change in any of it makes it again. Not the
-# time, which feu.exe holds since it was linked: the zip's times are its.
+# What the zip is made of: a change in any of it makes it again (its time
+# is in feu.exe).
 empreinte_zip() {
     { echo "$version_feu"
       cat "$dest/feu.exe" "$dest/feu.scr" LICENSE windows/LISEZMOI.txt scripts/windows.sh scripts/etapes/licence.sh \
