@@ -8,6 +8,11 @@
 #   sh scripts/arm64.sh --programmes  the tree and the programs only (preset
 #                                   arm64, into build/arm64/feu): what the
 #                                   test tree's arm64 tests run
+#   sh scripts/arm64.sh --preparer  the tree only: the set-up, which needs
+#                                   apt and the network
+#   sh scripts/arm64.sh --construire  the programs only, against the tree
+#                                   made before, without apt or the network:
+#                                   what the test tree's build runs
 #
 # The arm64 libraries come from the machine's own apt sources, fetched with
 # a private apt state under build/arm64/apt (its own lists and cache, arm64
@@ -25,11 +30,13 @@ journal=$dest/journal
 etat=$racine/$dest/apt
 sysroot=$racine/$dest/sysroot
 
-seulement_programmes=0
+preparer=1 construire=1 seulement_programmes=0
 case ${1:-} in
 --programmes) seulement_programmes=1 ;;
+--preparer) construire=0 ;;
+--construire) preparer=0 seulement_programmes=1 ;;
 "") ;;
-*) echo "arm64.sh: unknown option '$1' (--programmes, or nothing)" >&2; exit 2 ;;
+*) echo "arm64.sh: unknown option '$1' (--programmes, --preparer, --construire, or nothing)" >&2; exit 2 ;;
 esac
 
 mkdir -p "$journal"
@@ -37,6 +44,11 @@ mkdir -p "$journal"
 echoue() {
     echo "arm64.sh: $1 failed; see $journal/$2.log" >&2
     exit 1
+}
+
+# plus_recent A B: A is there and was written after B.
+plus_recent() {
+    [ -n "$(find "$1" -prune -newer "$2" 2>/dev/null)" ]
 }
 
 # etape NAME WHAT COMMAND...: runs COMMAND, its output into NAME.log.
@@ -72,58 +84,72 @@ liste() {
         --no-replaces --no-enhances $racines | grep -v '^[ <]' | sort -u
 }
 
-etape paquets "installing the packages" sh scripts/etapes/dependances.sh --arm64
+if [ "$preparer" -eq 1 ]; then
+    etape paquets "installing the packages" sh scripts/etapes/dependances.sh --arm64
 
-# A tree already made from the same list of packages and versions is kept.
-mkdir -p "$etat/etat" "$etat/listes/partial" "$etat/cache/archives/partial"
-etape apt-update "reading the machine's apt sources for arm64 (a private apt-get update into $etat)" \
-    apt_prive apt-get update
-etape liste "listing the arm64 packages (apt-cache depends)" liste
-paquets=$(cat "$journal/liste.log")
-[ -n "$paquets" ] || echoue "listing the arm64 packages (apt-cache depends gave none)" liste
-# shellcheck disable=SC2086
-versions=$(apt_prive apt-cache show --no-all-versions $paquets 2>/dev/null | sed -n 's/^\(Package\|Version\): //p' | paste -d' ' - -)
-for p in $paquets; do
-    printf '%s\n' "$versions" | grep -q "^$p " || {
-        echo "arm64.sh: listing the arm64 packages failed: no arm64 package $p in the machine's apt sources" >&2
-        exit 1
-    }
-done
-empreinte=$(printf '%s\n' "$versions" | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$sysroot/.empreinte" 2>/dev/null)" != "$empreinte" ] || [ ! -d "$etat/arbres" ]; then
-    rm -rf "$sysroot" "$etat/debs"
-    mkdir -p "$etat/debs"
-    echo "arm64.sh: downloading $(echo "$paquets" | wc -l) arm64 packages into $etat/debs:" \
-        "$(echo "$paquets" | tr '\n' ' ')"
+    # A tree already made from the same list of packages and versions is kept.
+    mkdir -p "$etat/etat" "$etat/listes/partial" "$etat/cache/archives/partial"
+    etape apt-update "reading the machine's apt sources for arm64 (a private apt-get update into $etat)" \
+        apt_prive apt-get update
+    etape liste "listing the arm64 packages (apt-cache depends)" liste
+    paquets=$(cat "$journal/liste.log")
+    [ -n "$paquets" ] || echoue "listing the arm64 packages (apt-cache depends gave none)" liste
     # shellcheck disable=SC2086
-    (cd "$etat/debs" && apt_prive apt-get download $paquets) >"$journal/telechargement.log" 2>&1 ||
-        echoue "downloading the arm64 packages (apt-get download)" telechargement
-    echo "arm64.sh: downloaded $(du -ck "$etat"/debs/*.deb | tail -n 1 | cut -f1) KB"
-    rm -rf "$sysroot.partiel" "$etat/arbres"
-    mkdir -p "$sysroot.partiel" "$etat/arbres"
-    for d in "$etat"/debs/*.deb; do
-        dpkg-deb -x "$d" "$sysroot.partiel" >>"$journal/depaquetage.log" 2>&1 ||
-            echoue "unpacking $(basename "$d") (dpkg-deb -x)" depaquetage
-        # Each library package again, with its control files, as a package
-        # build tree: where dpkg-shlibdeps reads the symbols files.
-        if dpkg-deb -c "$d" | grep '/lib/aarch64-linux-gnu/lib[^/]*\.so\.[0-9]' >/dev/null; then
-            arbre=$etat/arbres/$(basename "$d" .deb)
-            dpkg-deb -R "$d" "$arbre" >>"$journal/depaquetage.log" 2>&1 ||
-                echoue "unpacking $(basename "$d") (dpkg-deb -R)" depaquetage
-        fi
+    versions=$(apt_prive apt-cache show --no-all-versions $paquets 2>/dev/null | sed -n 's/^\(Package\|Version\): //p' | paste -d' ' - -)
+    for p in $paquets; do
+        printf '%s\n' "$versions" | grep -q "^$p " || {
+            echo "arm64.sh: listing the arm64 packages failed: no arm64 package $p in the machine's apt sources" >&2
+            exit 1
+        }
     done
-    # Absolute links (libfoo.so -> /lib/...) are moved into the tree.
-    find "$sysroot.partiel" -type l | while read -r l; do
-        cible=$(readlink "$l")
-        case $cible in /*) ln -sfn "$sysroot$cible" "$l" ;; esac
-    done
-    printf '%s\n' "$empreinte" >"$sysroot.partiel/.empreinte"
-    mv "$sysroot.partiel" "$sysroot"
+    empreinte=$(printf '%s\n' "$versions" | sha256sum | cut -d' ' -f1)
+    if [ "$(cat "$sysroot/.empreinte" 2>/dev/null)" != "$empreinte" ] || [ ! -d "$etat/arbres" ]; then
+        rm -rf "$sysroot" "$etat/debs"
+        mkdir -p "$etat/debs"
+        echo "arm64.sh: downloading $(echo "$paquets" | wc -l) arm64 packages into $etat/debs:" \
+            "$(echo "$paquets" | tr '\n' ' ')"
+        # shellcheck disable=SC2086
+        (cd "$etat/debs" && apt_prive apt-get download $paquets) >"$journal/telechargement.log" 2>&1 ||
+            echoue "downloading the arm64 packages (apt-get download)" telechargement
+        echo "arm64.sh: downloaded $(du -ck "$etat"/debs/*.deb | tail -n 1 | cut -f1) KB"
+        rm -rf "$sysroot.partiel" "$etat/arbres"
+        mkdir -p "$sysroot.partiel" "$etat/arbres"
+        for d in "$etat"/debs/*.deb; do
+            dpkg-deb -x "$d" "$sysroot.partiel" >>"$journal/depaquetage.log" 2>&1 ||
+                echoue "unpacking $(basename "$d") (dpkg-deb -x)" depaquetage
+            # Each library package again, with its control files, as a package
+            # build tree: where dpkg-shlibdeps reads the symbols files.
+            if dpkg-deb -c "$d" | grep '/lib/aarch64-linux-gnu/lib[^/]*\.so\.[0-9]' >/dev/null; then
+                arbre=$etat/arbres/$(basename "$d" .deb)
+                dpkg-deb -R "$d" "$arbre" >>"$journal/depaquetage.log" 2>&1 ||
+                    echoue "unpacking $(basename "$d") (dpkg-deb -R)" depaquetage
+            fi
+        done
+        # Absolute links (libfoo.so -> /lib/...) are moved into the tree.
+        find "$sysroot.partiel" -type l | while read -r l; do
+            cible=$(readlink "$l")
+            case $cible in /*) ln -sfn "$sysroot$cible" "$l" ;; esac
+        done
+        printf '%s\n' "$empreinte" >"$sysroot.partiel/.empreinte"
+        mv "$sysroot.partiel" "$sysroot"
+    fi
 fi
+[ "$construire" -eq 1 ] || exit 0
+[ -f "$sysroot/.empreinte" ] || {
+    echo "arm64.sh: no arm64 tree in $sysroot: sh scripts/arm64.sh --preparer fetches it" >&2
+    exit 1
+}
 
 # The programs, the hooks the window tests preload and the benchmarks: the
 # arm64 preset (CMakePresets.json), in $dest/feu against the tree above.
-etape feu-cmake "configuring the programs (preset arm64)" cmake --preset arm64
+# Configured again only when the presets or the toolchain changed, or the
+# tree was made anew: the build's own make runs cmake again when a
+# CMakeLists.txt did.
+cache=$dest/feu/CMakeCache.txt
+if [ ! -f "$cache" ] || plus_recent CMakePresets.json "$cache" || plus_recent arm64/aarch64-linux-gnu.cmake "$cache" ||
+    plus_recent "$sysroot/.empreinte" "$cache"; then
+    etape feu-cmake "configuring the programs (preset arm64)" cmake --preset arm64
+fi
 etape feu "building the programs (preset arm64)" cmake --build --preset arm64 -j"$(nproc)"
 # Programs for another machine go, or the arm64 tests would run them, and
 # the next build would take them for done.

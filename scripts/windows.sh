@@ -9,13 +9,23 @@
 # are built beside it.
 #
 # Built twice from the same commit, the zip is the same to the byte: the
-# times in it and in feu.exe are SOURCE_DATE_EPOCH's, by default the last
-# commit's, or without git the date of debian/changelog's top entry.
+# time in feu.exe is SOURCE_DATE_EPOCH, by default the last commit's, or
+# without git the date of debian/changelog's top entry, and the zip's times
+# are feu.exe's.
+#
+#   sh scripts/windows.sh              the set-up, then the build
+#   sh scripts/windows.sh --preparer   the set-up only: the packages and
+#                                      Allegro's source, fetched
+#   sh scripts/windows.sh --construire the build only, without apt or the
+#                                      network: what the test tree's build runs
 #
 # Allegro is built once: while its source, the patches and the build
-# settings are the same, a second run goes straight to the demo. Each step
-# writes what it says to build/windows/journal/; a step that fails stops the
-# script with one line naming it, and no zip is left behind.
+# settings are the same, a second run goes straight to the demo. Nothing is
+# written again that its inputs have not changed: feu.exe and feu.scr are
+# stripped again only when the demo's build made them anew, and the zip
+# made again only when what goes into it changed. Each step writes what it
+# says to build/windows/journal/; a step that fails stops the script with
+# one line naming it, and no zip is left behind.
 set -eu
 cd "$(dirname "$0")/.."
 racine=$PWD
@@ -25,10 +35,22 @@ paquet=allegro4.4
 version=4.4.3.1
 outils=$racine/windows/mingw-w64-x86_64.cmake
 
-# Whatever happens next, the zip from a previous run is not left to pass
-# for this run's.
+preparer=1 construire=1
+case ${1:-} in
+--preparer) construire=0 ;;
+--construire) preparer=0 ;;
+"") ;;
+*) echo "windows.sh: unknown option '$1' (--preparer, --construire, or nothing)" >&2; exit 2 ;;
+esac
+
+# A run that fails leaves no zip, not even an earlier run's, to pass for
+# this run's.
 mkdir -p "$journal"
-rm -f "$dest"/feu-*windows-x86_64.zip "$dest"/feu-*windows-x86_64.zip.partiel "$dest/SHA256SUMS"
+sans_zip() {
+    rm -f "$dest"/feu-*windows-x86_64.zip "$dest"/feu-*windows-x86_64.zip.partiel "$dest/SHA256SUMS" "$dest/zip.empreinte"
+}
+trap '[ $? -eq 0 ] || sans_zip' EXIT
+trap 'exit 1' INT TERM HUP
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     if [ -e .git ] && command -v git >/dev/null; then
@@ -45,6 +67,11 @@ export SOURCE_DATE_EPOCH
 echoue() {
     echo "windows.sh: $1 failed; see $journal/$2.log" >&2
     exit 1
+}
+
+# plus_recent A B: A is there and was written after B.
+plus_recent() {
+    [ -n "$(find "$1" -prune -newer "$2" 2>/dev/null)" ]
 }
 
 # etape NAME WHAT COMMAND...: runs COMMAND, its output into NAME.log.
@@ -105,6 +132,18 @@ cle_de() {
     esac
 }
 
+# The orig tarball's sum and name, as the .dsc in $dest gives them.
+somme_allegro() {
+    dsc=$(ls "$dest/${paquet}"_*.dsc 2>/dev/null) || return 1
+    sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1  \2/p' "$dsc"
+}
+
+# Whether the tarball fetched earlier is there and is the .dsc's.
+source_presente() {
+    somme=$(somme_allegro) && [ -n "$somme" ] && [ -f "$dest/${somme##* }" ] &&
+        (cd "$dest" && printf '%s\n' "$somme" | sha256sum --quiet -c - >/dev/null 2>&1)
+}
+
 # The source tarball, as Debian ships it, checked against the package's .dsc.
 # (Run where set -e does not act: each command is checked.)
 source_allegro() (
@@ -112,7 +151,7 @@ source_allegro() (
     rm -f "${paquet}"_*.dsc
     apt-get source --dsc-only "$paquet" || return 1
     dsc=$(ls "${paquet}"_*.dsc) || return 1
-    somme=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1  \2/p' "$dsc")
+    somme=$(cd "$racine" && somme_allegro)
     nom=${somme##* }
     case $nom in
     "${paquet}_$version.orig.tar."*) ;;
@@ -134,12 +173,26 @@ empreinte_allegro() {
         sha256sum | cut -d' ' -f1
 }
 
-etape paquets "installing the packages" sh scripts/etapes/dependances.sh --windows
+allegro_a_jour() {
+    [ "$(cat "$dest/allegro/empreinte" 2>/dev/null)" = "$(empreinte_allegro)" ]
+}
 
-if [ "$(cat "$dest/allegro/empreinte" 2>/dev/null)" != "$(empreinte_allegro)" ]; then
+# The set-up: what needs apt and the network, done once.
+if [ "$preparer" -eq 1 ]; then
+    etape paquets "installing the packages" sh scripts/etapes/dependances.sh --windows
+    if ! allegro_a_jour && ! source_presente; then
+        etape sources "adding deb-src entries for the machine's Debian mirror" sources_debian
+        etape telechargement "getting Allegro's source (apt-get source $paquet)" source_allegro
+    fi
+fi
+[ "$construire" -eq 1 ] || exit 0
+
+if ! allegro_a_jour; then
+    source_presente || {
+        echo "windows.sh: no Allegro source checked against its .dsc in $dest: sh scripts/windows.sh --preparer fetches it" >&2
+        exit 1
+    }
     rm -rf "$dest/allegro" "$dest/allegro-source" "$dest/allegro-build"
-    etape sources "adding deb-src entries for the machine's Debian mirror" sources_debian
-    etape telechargement "getting Allegro's source (apt-get source $paquet)" source_allegro
     mkdir -p "$dest/allegro-source"
     etape depaquetage "unpacking Allegro's source" \
         tar -xf "$(ls "$dest/${paquet}_$version.orig.tar."*)" -C "$dest/allegro-source" --strip-components=1
@@ -158,11 +211,20 @@ fi
 
 # The demo's own build: the windows preset (CMakePresets.json), which
 # builds in $dest/feu against the Allegro above.
-etape feu-cmake "configuring the demo" cmake --preset windows
+# Configured again only when the presets or the toolchain changed: the
+# build's own make runs cmake again when a CMakeLists.txt did.
+cache=$dest/feu/CMakeCache.txt
+if [ ! -f "$cache" ] || plus_recent CMakePresets.json "$cache" || plus_recent "$outils" "$cache"; then
+    etape feu-cmake "configuring the demo" cmake --preset windows
+fi
 etape feu "building the demo" cmake --build --preset windows -j"$(nproc)"
 # Without its symbol table, which only a debugger would read: 0.9 MB, not 1.5.
-etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
-etape copie-scr "copying feu.scr" x86_64-w64-mingw32-strip -o "$dest/feu.scr" "$dest/feu/feu.scr"
+if [ ! -f "$dest/feu.exe" ] || plus_recent "$dest/feu/feu.exe" "$dest/feu.exe"; then
+    etape copie "copying feu.exe" x86_64-w64-mingw32-strip -o "$dest/feu.exe" "$dest/feu/feu.exe"
+fi
+if [ ! -f "$dest/feu.scr" ] || plus_recent "$dest/feu/feu.scr" "$dest/feu.scr"; then
+    etape copie-scr "copying feu.scr" x86_64-w64-mingw32-strip -o "$dest/feu.scr" "$dest/feu/feu.scr"
+fi
 # The version is CMake's project(VERSION), which the configure step checked
 # against Debian's changelog and the AppStream data.
 version_feu=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$dest/feu/CMakeCache.txt")
@@ -214,16 +276,20 @@ avis() {
 
 # The zip is written under another name and renamed once complete. Its
 # files go in one order, with one time and one mode, and zip's times are
-# local ones: the same bytes on any machine.
+# local ones: the same bytes on any machine. The time is the one the linker
+# put in feu.exe: a zip made again for a text, after a commit that linked
+# nothing again, keeps the time of the feu.exe it holds.
 empaquette() (
     boite=$dest/zip
+    quand=$(TZ=UTC0 x86_64-w64-mingw32-objdump -p "$dest/feu.exe" | sed -n 's/^Time\/Date[ \t]*//p') &&
+        temps=$(TZ=UTC0 date -d "$quand" +%s) || return 1
     rm -rf "$boite" && mkdir -p "$boite/feu" &&
         cp "$dest/feu.exe" "$dest/feu.scr" "$boite/feu/" &&
         cp LICENSE "$boite/feu/LICENSE.txt" &&
         sed "s/@VERSION@/$version_feu/g" windows/LISEZMOI.txt >"$boite/feu/README.txt" &&
         avis >"$boite/feu/NOTICES.txt" &&
         chmod 644 "$boite"/feu/*.txt && chmod 755 "$boite/feu/feu.exe" "$boite/feu/feu.scr" &&
-        touch -d "@$SOURCE_DATE_EPOCH" "$boite"/feu/* || return 1
+        touch -d "@$temps" "$boite"/feu/* || return 1
     # Text files with the line ends Notepad wants.
     cd "$boite" &&
         TZ=UTC0 zip -q -X -l "$racine/$zip.partiel" feu/LICENSE.txt feu/NOTICES.txt feu/README.txt &&
@@ -233,5 +299,17 @@ empaquette() (
         (cd "$dest" && sha256sum "$(basename "$zip").partiel" feu.exe feu.scr | sed 's/\.partiel$//' >SHA256SUMS) &&
         mv "$zip.partiel" "$zip"
 )
-etape zip "packing $zip" empaquette
+# What the zip is made of: a change in any of it makes it again (its time
+# is in feu.exe).
+empreinte_zip() {
+    { echo "$version_feu"
+      cat "$dest/feu.exe" "$dest/feu.scr" LICENSE windows/LISEZMOI.txt scripts/windows.sh scripts/etapes/licence.sh \
+          /usr/share/doc/liballegro4.4/copyright "$mingw" "$gcc"; } | sha256sum | cut -d' ' -f1
+}
+empreinte=$(empreinte_zip)
+if [ ! -f "$zip" ] || [ ! -f "$dest/SHA256SUMS" ] || [ "$(cat "$dest/zip.empreinte" 2>/dev/null)" != "$empreinte" ]; then
+    sans_zip
+    etape zip "packing $zip" empaquette
+    printf '%s\n' "$empreinte" >"$dest/zip.empreinte"
+fi
 echo "$dest/feu.exe, $dest/feu.scr and $zip are ready, their sums in $dest/SHA256SUMS"

@@ -18,10 +18,12 @@ marge_ko=1024     # growth allowed after that, in kB
 
 if [ -z "${FEU_EXE:-}" ]; then
     sh scripts/etapes/dependances.sh --tests
-    cmake --preset tests >/dev/null
+    # The test tree's folder, as the preset names it.
+    arbre=$(cmake --preset tests | sed -n 's/^-- Build files have been written to: //p')
+    [ -n "$arbre" ] || { echo "endurance.sh: cmake --preset tests named no build folder" >&2; exit 1; }
     cmake --build --preset tests -j"$(nproc)" --target feu cale >/dev/null
-    FEU_EXE="$PWD/build/tests/feu"
-    FEU_CALE="$PWD/build/tests/tests/libcale.so"
+    FEU_EXE="$arbre/feu"
+    FEU_CALE="$arbre/tests/libcale.so"
 fi
 sortie="$PWD/build/endurance"
 rm -rf "$sortie"

@@ -155,6 +155,20 @@ bon
 reussit "a second run, nothing changed" --programmes
 ! grep -q "apt-get .* download" "$tmp/appels" || echoue "a second run, nothing changed: the packages were downloaded again"
 
+# The build alone, as the test tree's build runs it: no apt; and without
+# a tree, a line that says how to make it.
+bon
+reussit "the build alone" --construire
+! grep -q "^apt" "$tmp/appels" || echoue "the build alone: it ran $(grep "^apt" "$tmp/appels" | head -n 1)"
+mv "$dest/sysroot" "$dest/sysroot.ailleurs"
+bon
+avant=$echecs
+echoue_avec "the build alone, without a tree" \
+    "arm64.sh: no arm64 tree in $dest/sysroot: sh scripts/arm64.sh --preparer fetches it" --construire
+! grep -q "^apt" "$tmp/appels" || echoue "the build alone, without a tree: it ran $(grep "^apt" "$tmp/appels" | head -n 1)"
+[ "$echecs" -ne "$avant" ] || echo "ok: the build alone, without a tree"
+mv "$dest/sysroot.ailleurs" "$dest/sysroot"
+
 # A package the sources no longer have: stopped before anything is fetched.
 bon
 echo liballegro4-dev >"$tmp/sources"

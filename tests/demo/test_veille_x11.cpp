@@ -120,7 +120,7 @@ extern Plateforme *plateforme_x11, *plateforme_arm64;
 namespace {
 
 VeilleuseX11 x11("x11", plateforme_x11, {}, FEU_VEILLE);
-VeilleuseX11 arm64("arm64", plateforme_arm64, {FEU_QEMU, "-L", FEU_ARM64 "/sysroot"}, FEU_ARM64 "/feu/feu-veille");
+VeilleuseX11 arm64("arm64", plateforme_arm64, {FEU_QEMU, "-L", FEU_SYSROOT_ARM64}, FEU_ARM64 "/feu-veille");
 
 }  // namespace
 

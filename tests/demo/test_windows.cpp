@@ -26,13 +26,13 @@ using namespace std::chrono_literals;
 
 // The shipped program, and the same sources built with the test hooks.
 const std::string FEU = std::string(FEU_WINDOWS) + "/feu.exe";
-const std::string ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-essai.exe";
-const std::string CHEMINS = std::string(FEU_WINDOWS) + "/feu/chemins.exe";
-const std::string ICONE = std::string(FEU_WINDOWS) + "/feu/feu.ico";
+const std::string ESSAI = std::string(FEU_WINDOWS_ARBRE) + "/tests/windows/feu-essai.exe";
+const std::string CHEMINS = std::string(FEU_WINDOWS_ARBRE) + "/chemins.exe";
+const std::string ICONE = std::string(FEU_WINDOWS_ARBRE) + "/feu.ico";
 // The screensaver, shipped and with hooks, and the tests' preview window.
 const std::string SCR = std::string(FEU_WINDOWS) + "/feu.scr";
-const std::string SCR_ESSAI = std::string(FEU_WINDOWS) + "/feu/tests/windows/feu-veille-essai.scr";
-const std::string HOTE = std::string(FEU_WINDOWS) + "/feu/tests/windows/hote.exe";
+const std::string SCR_ESSAI = std::string(FEU_WINDOWS_ARBRE) + "/tests/windows/feu-veille-essai.scr";
+const std::string HOTE = std::string(FEU_WINDOWS_ARBRE) + "/tests/windows/hote.exe";
 
 // The status Windows gives a console program ended by Ctrl-C, as Wine
 // hands it to Linux: its low byte.

@@ -99,8 +99,8 @@ PlateformeX11 x11("x11", {}, FEU_EXE, FEU_CALE);
 // The demo built for 64-bit ARM (scripts/arm64.sh), under qemu-aarch64 with
 // the arm64 tree's loader and libraries; the frames held to the same
 // headless run of this machine.
-PlateformeX11 arm64("arm64", {FEU_QEMU, "-L", FEU_ARM64 "/sysroot"}, FEU_ARM64 "/feu/feu",
-                    FEU_ARM64 "/feu/libcale.so");
+PlateformeX11 arm64("arm64", {FEU_QEMU, "-L", FEU_SYSROOT_ARM64}, FEU_ARM64 "/feu",
+                    FEU_ARM64 "/libcale.so");
 
 class X11 : public Harness {
 public:

@@ -27,7 +27,8 @@ cas() {
     deja=""
     [ ! -e "$allegro" ] || deja=oui
     statut=0
-    (cd "$tmp/arbre" && env "$@" sh scripts/windows.sh) </dev/null >"$tmp/sortie" 2>&1 || statut=$?
+    # shellcheck disable=SC2086
+    (cd "$tmp/arbre" && env "$@" sh scripts/windows.sh $option) </dev/null >"$tmp/sortie" 2>&1 || statut=$?
     if [ "$statut" -eq 0 ]; then
         echoue "$nom: windows.sh succeeded"
     fi
@@ -47,6 +48,23 @@ cas() {
     fi
     [ "$echecs" -ne "$avant" ] || echo "ok: $nom"
 }
+
+option=""
+
+# The build alone, as the test tree's build runs it, before the set-up has
+# fetched Allegro's source: a line that says how, and no apt.
+mkdir "$tmp/sans-apt"
+for outil in apt-get apt-cache sudo; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$outil" "$tmp/appels" >"$tmp/sans-apt/$outil"
+done
+chmod +x "$tmp/sans-apt"/*
+copie
+option=--construire
+cas "the build alone, before the set-up" \
+    "windows.sh: no Allegro source checked against its .dsc in build/windows: sh scripts/windows.sh --preparer fetches it" \
+    PATH="$tmp/sans-apt:$PATH"
+option=""
+[ ! -e "$tmp/appels" ] || echoue "the build alone, before the set-up: it ran $(head -n 1 "$tmp/appels")"
 
 # apt-get as it is, but for source, which fails as it does without a deb-src
 # entry.
@@ -172,6 +190,55 @@ else
 /usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-crt/gdtoa/*
 /usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-crt/gdtoa/qnan.c
 FIN
+
+    # The build alone, run again with nothing changed: it strips and zips
+    # nothing again, and runs no apt. Then feu.exe built anew, to the same
+    # bytes: stripped again, not zipped. Then a text of the zip edited:
+    # zipped again, not stripped.
+    copie
+    rm "$tmp/arbre/build/windows/feu-0.9-windows-x86_64.zip"
+    cp -R "$racine/build/windows/allegro" "$tmp/arbre/build/windows/"
+    mkdir "$tmp/arbre/build/windows/feu"
+    cp "$racine/build/windows/feu/CMakeCache.txt" "$racine/build/windows/feu/feu.exe" \
+        "$racine/build/windows/feu/feu.scr" "$tmp/arbre/build/windows/feu/"
+    rm -f "$tmp/appels"
+    construit() {
+        (cd "$tmp/arbre" && PATH="$tmp/cmake:$tmp/sans-apt:$PATH" sh scripts/windows.sh --construire) \
+            </dev/null >"$tmp/sortie" 2>&1 || {
+            echoue "$1: windows.sh failed: $(cat "$tmp/sortie")"
+            return 1
+        }
+    }
+    sortie=$tmp/arbre/build/windows
+    produits="feu.exe feu.scr SHA256SUMS feu-$version-windows-x86_64.zip"
+    # plus_recent A B: A is there and was written after B.
+    plus_recent() {
+        [ -n "$(find "$1" -prune -newer "$2" 2>/dev/null)" ]
+    }
+    # ecrits NAME FILES: FILES, and none other of the build's, written since
+    # the last one; every file of the tree is then made older than now.
+    ecrits() {
+        nom=$1 avant=$echecs
+        for f in $produits; do
+            case " $2 " in
+            *" $f "*) plus_recent "$sortie/$f" "$tmp/repere" || echoue "$nom: $f not written again" ;;
+            *) ! plus_recent "$sortie/$f" "$tmp/repere" || echoue "$nom: $f written again" ;;
+            esac
+        done
+        (cd "$sortie" && sha256sum --quiet -c SHA256SUMS) >/dev/null 2>&1 || echoue "$nom: SHA256SUMS does not hold"
+        [ "$echecs" -ne "$avant" ] || echo "ok: $nom"
+        find "$tmp/arbre" -exec touch -h -d 2000-01-01 {} +
+    }
+    touch "$tmp/repere"
+    if construit "a first build"; then
+        ecrits "a first build" "$produits"
+        construit "a build with nothing changed" && ecrits "a build with nothing changed" ""
+        touch "$sortie/feu/feu.exe"
+        construit "feu.exe built anew, the same" && ecrits "feu.exe built anew, the same" "feu.exe"
+        echo "edited" >>"$tmp/arbre/windows/LISEZMOI.txt"
+        construit "a text edited" && ecrits "a text edited" "SHA256SUMS feu-$version-windows-x86_64.zip"
+    fi
+    [ ! -e "$tmp/appels" ] || echoue "the build alone: it ran $(head -n 1 "$tmp/appels")"
 fi
 
 bilan
