@@ -152,17 +152,24 @@ void veille_dessine(const VEILLE *v, const uint32_t pixels[256], const CADRE &ca
         rangees<uint32_t>(v, pixels, cadre, (unsigned char *)sortie, pas, colonnes, changees);
 }
 
-int veille_changees(const VEILLE *v, unsigned char copie[600][800], bool changees[600])
+bool veille_bande(const VEILLE *v, const CADRE &cadre, unsigned char copie[600][800], bool changees[600], int *y0,
+                  int *y1)
 {
-    int n = 0;
+    int de = -1, a = -1;
     for (int i = 0; i < 600; i++) {
         changees[i] = memcmp(copie[i], v->octets[i], 800) != 0;
         if (changees[i]) {
             memcpy(copie[i], v->octets[i], 800);
-            n++;
+            de = de < 0 ? i : de;
+            a = i;
         }
     }
-    return n;
+    if (de < 0) {
+        *y0 = *y1 = 0;
+        return false;
+    }
+    veille_rangees(cadre, de, a, y0, y1);
+    return true;
 }
 
 void veille_rangees(const CADRE &cadre, int de, int a, int *y0, int *y1)
@@ -192,6 +199,11 @@ void veille_dessine_simple(const VEILLE *v, const uint32_t pixels[256], const CA
                 memcpy(o, &p, 4);
             }
         }
+}
+
+unsigned veille_graine(unsigned temps, unsigned long lieu, unsigned processus)
+{
+    return temps ^ (unsigned)(lieu * 2654435761u) ^ (processus << 16);
 }
 
 long long veille_echeance(long long prevue, long long maintenant, long long periode)

@@ -70,16 +70,23 @@ void veille_pixels(const COULEUR couleurs[256], uint32_t rouge, uint32_t vert, u
 void veille_dessine(const VEILLE *v, const uint32_t pixels[256], const CADRE &cadre, void *sortie, size_t pas,
                     int octets_par_pixel, int *colonnes, const bool *changees = nullptr);
 
-// Which page rows differ from the copy, which then becomes the page; how
-// many. Most of a screensaver's page is the same black from one frame to
-// the next: only what changed needs drawing and sending.
-int veille_changees(const VEILLE *v, unsigned char copie[600][800], bool changees[600]);
+// Which page rows differ from the copy, which then becomes the page,
+// marked in changees, and the box rows that show the first to the last of
+// them: [*y0, *y1). False when none changed. Most of a screensaver's page
+// is the same black from one frame to the next: only what changed needs
+// drawing and sending.
+bool veille_bande(const VEILLE *v, const CADRE &cadre, unsigned char copie[600][800], bool changees[600], int *y0,
+                  int *y1);
 
 // The rows of a box that show page rows de to a, both in: [*y0, *y1).
 void veille_rangees(const CADRE &cadre, int de, int a, int *y0, int *y1);
 // The same, one pixel at a time: what the fast one is held to.
 void veille_dessine_simple(const VEILLE *v, const uint32_t pixels[256], const CADRE &cadre, void *sortie,
                            size_t pas, int octets_par_pixel);
+
+// A seed of its own for each saver started in the same second: one per
+// monitor, told apart by its window (or its monitor) and its process.
+unsigned veille_graine(unsigned temps, unsigned long lieu, unsigned processus);
 
 // The deadline of the frame after one due at prevue, now maintenant:
 // a period later, or, for a saver that fell behind (stopped, or on a slow

@@ -57,8 +57,7 @@ static void ajoute(const RECT &zone, unsigned graine)
 
 static unsigned graine(int ecran)
 {
-    // The same second for every monitor, but not the same fire.
-    return (unsigned)time(nullptr) ^ (unsigned)(ecran * 2654435761u) ^ ((unsigned)GetCurrentProcessId() << 16);
+    return veille_graine((unsigned)time(nullptr), (unsigned long)ecran, (unsigned)GetCurrentProcessId());
 }
 
 static BOOL CALLBACK moniteur(HMONITOR, HDC, LPRECT r, LPARAM)
@@ -98,17 +97,12 @@ static void montre(HDC dc)
     }
     for (ECRAN &e : ecrans) {
         const CADRE &c = e.cadre;
-        int n = veille_changees(e.veille, e.copie, e.changees);
-        if (c.largeur <= 0 || c.hauteur <= 0 || (!tout && !n))
+        int y0, y1;
+        bool change = veille_bande(e.veille, c, e.copie, e.changees, &y0, &y1);
+        if (c.largeur <= 0 || c.hauteur <= 0 || (!tout && !change))
             continue;
-        int de = 0, a = 599, y0 = 0, y1 = c.hauteur;
-        if (!tout) {
-            while (!e.changees[de])
-                de++;
-            while (!e.changees[a])
-                a--;
-            veille_rangees(c, de, a, &y0, &y1);
-        }
+        if (tout)
+            y0 = 0, y1 = c.hauteur;
         veille_dessine(e.veille, e.pixels, c, e.image.data(), (size_t)c.largeur * 4, 4, e.colonnes.data(),
                        tout ? nullptr : e.changees);
         if (y1 <= y0)

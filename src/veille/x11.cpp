@@ -188,21 +188,17 @@ static void montre()
                        cadre.hauteur);
         bords = false;
     }
-    int n = veille_changees(&veille, copie, changees);
-    if (!image || (!tout && !n))
+    int y0, y1;
+    bool change = veille_bande(&veille, cadre, copie, changees, &y0, &y1);
+    if (!image || (!tout && !change))
         return;
-    // The box rows that show the first to the last page row that changed.
-    int de = 0, a = 599, y0 = 0, y1 = cadre.hauteur;
-    if (!tout && directe) {
-        while (!changees[de])
-            de++;
-        while (!changees[a])
-            a--;
-        veille_rangees(cadre, de, a, &y0, &y1);
-    }
+    // The whole box when it is new, or drawn the slow way.
+    bool entiere = tout || !directe;
+    if (entiere)
+        y0 = 0, y1 = cadre.hauteur;
     if (directe) {
         veille_dessine(&veille, pixels, cadre, image->data, image->bytes_per_line, image->bits_per_pixel / 8,
-                       colonnes.data(), tout ? nullptr : changees);
+                       colonnes.data(), entiere ? nullptr : changees);
     } else {
         // 24-bit pixels, or another byte order: slow, but right.
         veille_dessine(&veille, pixels, cadre, tampon.data(), cadre.largeur * 4, 4, colonnes.data());
@@ -320,10 +316,8 @@ int main(int argc, char **argv)
     XSelectInput(dpy, fenetre, StructureNotifyMask | ExposureMask | (propre ? KeyPressMask : 0));
     gc = XCreateGC(dpy, fenetre, 0, nullptr);
 
-    // Each monitor's hack starts in the same second with its own window.
     unsigned graine = o.graine_donnee ? (unsigned)o.graine
-                                      : (unsigned)time(nullptr) ^ (unsigned)(fenetre * 2654435761u) ^
-                                            ((unsigned)getpid() << 16);
+                                      : veille_graine((unsigned)time(nullptr), fenetre, (unsigned)getpid());
     veille_demarre(&veille, graine, calendrier_intervalle(o.delai, o.rafales));
     veille_pixels(veille.couleurs, visuel->red_mask, visuel->green_mask, visuel->blue_mask, pixels);
     nouvelle_taille(a.width, a.height);

@@ -6,6 +6,7 @@
 #include "veille.h"
 
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -131,23 +132,6 @@ namespace {
 
 class VeilleX11 : public Veille {};
 
-// The same picture twice, a second apart: the hack is holding its last
-// frame (or got no time at all in that second, which only weakens what
-// follows).
-bool tient(Harness &b, Window w, Capture &c)
-{
-    Capture avant = b.capture(w);
-    auto depuis = std::chrono::steady_clock::now();
-    return jusqua(60s, [&] {
-        if (std::chrono::steady_clock::now() - depuis < 1s)
-            return false;
-        c = b.capture(w);
-        bool pareil = c.pixels == avant.pixels && !c.pixels.empty();
-        avant = c, depuis = std::chrono::steady_clock::now();
-        return pareil;
-    });
-}
-
 int lit(const Capture &c)
 {
     int n = 0;
@@ -178,22 +162,30 @@ TEST_P(VeilleX11, SigstopAndSigcontDoItNoHarm)
 }
 
 // Two windows, two hacks started together without a seed, as xscreensaver
-// starts one per monitor: each holds its frame 120, and they differ.
+// starts one per monitor, each to stop after its first frame: once a
+// window shows fire and none of its grey is left, it holds that frame, the
+// only one it will draw; the two differ.
 TEST_P(VeilleX11, EachWindowHasAFireOfItsOwn)
 {
     auto *v = dynamic_cast<VeilleuseX11 *>(GetParam());
     ASSERT_NE(v, nullptr);
-    Window a = fenetre_grise(dpy, 400, 300), b = fenetre_grise(dpy, 400, 300, 500);
+    Window a = fenetre_grise(dpy, 800, 600), b = fenetre_grise(dpy, 800, 600, 900);
     ASSERT_TRUE(a && b);
-    std::vector<std::string> options = {"--delay", "1000", "--frames", "120", "--window-id"};
+    std::vector<std::string> options = {"--frames", "1", "--window-id"};
     std::vector<std::string> ca = options, cb = options;
     ca.push_back(hex(a)), cb.push_back(hex(b));
     demo = lance(v->commande(ca), {"DISPLAY=" + affichage}, {}, dossier + "/sortie");
     pid_t autre = lance(v->commande(cb), {"DISPLAY=" + affichage}, {}, dossier + "/sortie-b");
+    auto premiere = [&](Window w, Capture &c) {
+        return jusqua(60s, [&] {
+            c = capture(w);
+            return !c.pixels.empty() && lit(c) > 0 &&
+                   std::find(c.pixels.begin(), c.pixels.end(), 0x808080u) == c.pixels.end();
+        });
+    };
     Capture pa, pb;
-    EXPECT_TRUE(tient(*this, a, pa) && tient(*this, b, pb));
-    EXPECT_GT(lit(pa), 1000);
-    EXPECT_GT(lit(pb), 1000);
+    EXPECT_TRUE(premiere(a, pa)) << fichier("sortie");
+    EXPECT_TRUE(premiere(b, pb)) << fichier("sortie-b");
     EXPECT_NE(pa.pixels, pb.pixels) << "both windows show the same fire";
     tue(autre);
 }

@@ -278,26 +278,21 @@ TEST(Dessin, OnlyWhatChangedGivesTheWholeFrame)
         SCOPED_TRACE(std::to_string(c.largeur) + "x" + std::to_string(c.hauteur));
         std::vector<uint32_t> suivie((size_t)c.largeur * c.hauteur), entiere(suivie.size());
         std::vector<int> colonnes(c.largeur);
-        veille_changees(v.get(), copie, changees);
+        int y0, y1;
+        veille_bande(v.get(), c, copie, changees, &y0, &y1);
         veille_dessine(v.get(), pixels, c, suivie.data(), c.largeur * 4, 4, colonnes.data());
         int parties = 0;
         for (int k = 0; k < 150; k++) {
             veille_image(v.get());
             std::vector<uint32_t> avant = suivie;
-            int n = veille_changees(v.get(), copie, changees);
+            bool change = veille_bande(v.get(), c, copie, changees, &y0, &y1);
+            int n = (int)std::count(changees, changees + 600, true);
+            EXPECT_EQ(change, n > 0);
             parties += n < 600;
             veille_dessine(v.get(), pixels, c, suivie.data(), c.largeur * 4, 4, colonnes.data(), changees);
             veille_dessine(v.get(), pixels, c, entiere.data(), c.largeur * 4, 4, colonnes.data());
             ASSERT_EQ(suivie, entiere) << "frame " << v->images;
             // What differs lies within the rows given for the changed page rows.
-            int de = 0, a = 599, y0 = 0, y1 = 0;
-            if (n == 0)
-                continue;
-            while (!changees[de])
-                de++;
-            while (!changees[a])
-                a--;
-            veille_rangees(c, de, a, &y0, &y1);
             for (int y = 0; y < c.hauteur; y++) {
                 if (y >= y0 && y < y1)
                     continue;
