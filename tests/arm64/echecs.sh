@@ -125,13 +125,7 @@ echoue_avec() {
     shift 2
     lance "$@"
     [ "$statut" -ne 0 ] || echoue "$nom: arm64.sh succeeded"
-    if [ "$(cat "$tmp/erreur")" != "$attendu" ]; then
-        echo "FAIL: $nom: it said:"
-        cat "$tmp/erreur"
-        echo "instead of:"
-        echo "$attendu"
-        echecs=$((echecs + 1))
-    fi
+    dit_bien "$nom" "$attendu" "$tmp/erreur"
 }
 
 # ni NAME PATH...: none of PATH (globs in $dest) is left.

@@ -32,13 +32,7 @@ cas() {
     if [ "$statut" -eq 0 ]; then
         echoue "$nom: windows.sh succeeded"
     fi
-    if [ "$(cat "$tmp/sortie")" != "$attendu" ]; then
-        echo "FAIL: $nom: it said:"
-        cat "$tmp/sortie"
-        echo "instead of:"
-        echo "$attendu"
-        echecs=$((echecs + 1))
-    fi
+    dit_bien "$nom" "$attendu" "$tmp/sortie"
     restes=$(ls -d "$tmp"/arbre/build/windows/feu-*windows-x86_64.zip* "$tmp/arbre/build/windows/SHA256SUMS" 2>/dev/null || :)
     if [ -n "$restes" ]; then
         echoue "$nom: left: $restes"
