@@ -580,6 +580,26 @@ namespace {
 // Where the tests put the pointer before the saver starts.
 const int X0 = 500, Y0 = 400;
 
+// The preview's window, l x h, made by hote.exe in the test's folder: its
+// process in *pid, its HWND as it printed it ("" if it did not), its X
+// window in *x (0 while none shows).
+std::string hote_exe(Harness &b, int l, int h, pid_t *pid, Window *x)
+{
+    *pid = lance({FEU_WINE64, HOTE, std::to_string(l), std::to_string(h), "Z:" + b.dossier}, vin_env(vin), {},
+                 b.dossier + "/hote", vin.terminal);
+    std::string hwnd;
+    jusqua(60s, [&] {
+        std::string s = b.fichier("hote");
+        size_t fin = s.find_first_of("\r\n");
+        if (fin != std::string::npos)
+            hwnd = s.substr(0, fin);
+        return !hwnd.empty();
+    });
+    *x = 0;
+    jusqua(60s, [&] { return (*x = cherche_fenetre(b.dpy, "hote.exe", Taille::quelconque)) != 0; });
+    return hwnd;
+}
+
 class VeilleWine : public Wine {
 public:
     pid_t hote = 0;
@@ -631,24 +651,7 @@ public:
         return w;
     }
 
-    // The preview's window, w x h: its HWND, and its X window in *x.
-    std::string lance_hote(int l, int h, Window *x)
-    {
-        hote = lance({FEU_WINE64, HOTE, std::to_string(l), std::to_string(h), "Z:" + dossier}, vin_env(vin), {},
-                     dossier + "/hote", vin.terminal);
-        std::string hwnd;
-        jusqua(20s, [&] {
-            std::string s = fichier("hote");
-            size_t fin = s.find_first_of("\r\n");
-            if (fin == std::string::npos)
-                return false;
-            hwnd = s.substr(0, fin);
-            return true;
-        });
-        *x = 0;
-        jusqua(20s, [&] { return (*x = cherche_fenetre(dpy, "hote.exe", Taille::quelconque)) != 0; });
-        return hwnd;
-    }
+    std::string lance_hote(int l, int h, Window *x) { return hote_exe(*this, l, h, &hote, x); }
 
     int fin_scr(std::chrono::milliseconds delai)
     {
@@ -819,25 +822,14 @@ struct VeilleuseWine : Veilleuse {
         refus = {{{"/x"}, "'/x'"}, {{"/p"}, "'/p'"}, {{"/p", "12x"}, "'/p 12x'"}, {{"/s", "5"}, "'/s 5'"},
                  {{"s"}, "'s'"}};
     }
-    Window hote_de(Harness &b, int l, int h)
+    Window hote(Harness &b, int l, int h) override
     {
-        fenetre_hote = ::lance({FEU_WINE64, HOTE, std::to_string(l), std::to_string(h), "Z:" + b.dossier}, vin_env(vin), {},
-                     b.dossier + "/hote", vin.terminal);
-        hwnd.clear();
-        jusqua(60s, [&] {
-            std::string s = b.fichier("hote");
-            size_t fin = s.find_first_of("\r\n");
-            if (fin != std::string::npos)
-                hwnd = s.substr(0, fin);
-            return !hwnd.empty();
-        });
-        Window x = 0;
-        jusqua(60s, [&] { return (x = cherche_fenetre(b.dpy, "hote.exe", Taille::quelconque)) != 0; });
+        Window x;
+        hwnd = hote_exe(b, l, h, &fenetre_hote, &x);
         EXPECT_NE(hwnd, "") << "the preview's window said: " << b.fichier("hote");
         EXPECT_NE(x, 0u) << liste_fenetres(b.dpy);
         return hwnd.empty() ? 0 : x;
     }
-    Window hote(Harness &b, int l, int h) override { return hote_de(b, l, h); }
     void redimensionne(Harness &b, Window, int l, int h) override
     {
         std::ofstream(b.dossier + "/taille") << l << " " << h << "\n";
