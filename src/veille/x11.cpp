@@ -104,7 +104,8 @@ static void libere_image()
         XSync(dpy, False);
         shmdt(segment.shmaddr);
     }
-    image->data = partagee ? nullptr : image->data;
+    if (partagee)
+        image->data = nullptr;  // shmdt let it go; XDestroyImage would free it
     XDestroyImage(image);
     image = nullptr;
 }
