@@ -12,6 +12,7 @@ sh scripts/etapes/dependances.sh --tests
 # What the build needs from apt and the network, fetched before it: the
 # build itself reaches neither.
 sh scripts/windows.sh --preparer
+sh scripts/web.sh --preparer
 sh scripts/arm64.sh --preparer
 
 # Xvfb makes /tmp/.X11-unix when there is none: leave /tmp as it was found.

@@ -1,10 +1,15 @@
 #!/bin/sh
 # Builds the web page into build/web/ with Debian's emscripten and serves it
-# on this machine only, at the address it prints; --build only builds.
-# Usage: sh scripts/web.sh [--build | PORT]   (the port is 8000 by default)
+# on this machine only, at the address it prints; --build only builds;
+# --preparer only sets up what the build needs from apt and the network:
+# the packages, and giflib's source for Save's writer (scripts/etapes/giflib.sh),
+# which the build itself never fetches.
+# Usage: sh scripts/web.sh [--build | --preparer | PORT]   (the port is 8000 by default)
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/etapes/dependances.sh --web
+sh scripts/etapes/giflib.sh
+[ "${1:-}" = "--preparer" ] && exit 0
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)"
 [ "${1:-}" = "--build" ] && exit 0

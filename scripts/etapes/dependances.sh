@@ -8,7 +8,8 @@ set -eu
 
 paquets="cmake g++ make pkg-config liballegro4-dev libgif-dev libx11-dev libxext-dev"
 if [ "${1:-}" = "--web" ]; then
-    paquets="cmake make emscripten"
+    # dpkg-dev: dpkg-source, which unpacks giflib's source for Save's writer.
+    paquets="cmake make emscripten dpkg-dev"
 fi
 if [ "${1:-}" = "--windows" ]; then
     # The cross compiler; patch for Allegro's source; icotool for the icon;

@@ -15,10 +15,10 @@ static bool rate(GIF_FILM *f)
     return false;
 }
 
-// giflib hands every byte to this; a failed write is kept with its errno.
-static int ecrit(GifFileType *gif, const GifByteType *octets, int n)
+// To the fd; a failed write is kept with its errno.
+static int vers_fd(void *qui, const unsigned char *octets, int n)
 {
-    GIF_FILM *f = static_cast<GIF_FILM *>(gif->UserData);
+    GIF_FILM *f = static_cast<GIF_FILM *>(qui);
     int faits = 0;
     while (faits < n) {
         ssize_t r = write(f->fd, octets + faits, n - faits);
@@ -33,10 +33,22 @@ static int ecrit(GifFileType *gif, const GifByteType *octets, int n)
     return faits;
 }
 
-bool gif_ouvre(GIF_FILM *f, int fd, const COULEUR couleurs[256], int echelle)
+// giflib hands every byte to this, and this to the film's sortie.
+static int ecrit(GifFileType *gif, const GifByteType *octets, int n)
+{
+    GIF_FILM *f = static_cast<GIF_FILM *>(gif->UserData);
+    int faits = f->sortie(f->qui, octets, n);
+    if (faits < n && !f->erreur_systeme)
+        f->erreur_systeme = EIO;
+    return faits;
+}
+
+static bool ouvre(GIF_FILM *f, int fd, GIF_SORTIE sortie, void *qui, const COULEUR couleurs[256], int echelle)
 {
     *f = GIF_FILM{};
     f->fd = fd;
+    f->sortie = sortie;
+    f->qui = qui;
     f->echelle = echelle;
     int erreur = 0;
     f->gif = EGifOpen(f, ecrit, &erreur);
@@ -76,6 +88,16 @@ bool gif_ouvre(GIF_FILM *f, int fd, const COULEUR couleurs[256], int echelle)
         EGifPutExtensionBlock(f->gif, 3, toujours) == GIF_ERROR || EGifPutExtensionTrailer(f->gif) == GIF_ERROR)
         return rate(f);
     return true;
+}
+
+bool gif_ouvre(GIF_FILM *f, int fd, const COULEUR couleurs[256], int echelle)
+{
+    return ouvre(f, fd, vers_fd, f, couleurs, echelle);
+}
+
+bool gif_ouvre_vers(GIF_FILM *f, GIF_SORTIE sortie, void *qui, const COULEUR couleurs[256], int echelle)
+{
+    return ouvre(f, -1, sortie, qui, couleurs, echelle);
 }
 
 bool gif_image(GIF_FILM *f, const unsigned char *const *lignes, int centiemes)
