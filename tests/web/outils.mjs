@@ -121,8 +121,8 @@ export async function serveur(dossier = WEB, entetes = {}) {
 // pointer is a finger, started when first asked for (Chromium's pages take
 // a finger by setViewport: there it is m.b); m.ratio(r), one whose pixel
 // ratio is r (WebKitGTK's, by GTK's scale; the others' pages take it by
-// setViewport).
-export function plateau() {
+// setViewport). options: its browser's, as navigateur takes them.
+export function plateau(options = {}) {
     const m = {};
     let tactile = null;
     const ratios = new Map();
@@ -140,7 +140,7 @@ export function plateau() {
     before(async () => {
         verifie();
         m.s = await serveur();
-        m.b = await navigateur();
+        m.b = await navigateur(options);
     });
     // The pages a failed test left open: WebKitGTK would draw their fire on
     // beside the next tests'.
@@ -183,6 +183,9 @@ export function inexprimable(t, raisons) {
 //   simd: false       it cannot compile WebAssembly's 128-bit vectors
 //   mouvement: false  its visitor asks for less motion
 //   tactile: true     its pointer is a finger: coarse, and no hover
+//   telechargements: FOLDER
+//                     its downloads go there, asking nothing (Chromium,
+//                     Firefox; WebKitGTK's driver cannot say it)
 //   plus: [...]       more switches for the browser's program
 export async function navigateur(options = {}) {
     const o = { moteur: MOTEUR, simd: true, mouvement: true, tactile: false, plus: [], ...options };
@@ -218,6 +221,12 @@ export async function navigateur(options = {}) {
             reglages['ui.prefersReducedMotion'] = 1;
         if (o.tactile)
             Object.assign(reglages, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 });
+        if (o.telechargements)
+            Object.assign(reglages, {
+                'browser.download.folderList': 2, 'browser.download.dir': o.telechargements,
+                'browser.download.useDownloadDir': true, 'browser.download.start_downloads_in_tmp_dir': false,
+                'browser.download.always_ask_before_handling_new_types': false,
+            });
         b = await puppeteer.launch({
             ...commun, browser: 'firefox', executablePath: e.programme, extraPrefsFirefox: reglages, args: o.plus,
         });
@@ -232,6 +241,10 @@ export async function navigateur(options = {}) {
                 ...(o.simd ? [] : ['--js-flags=--no-enable-sse4-1']),
                 ...(o.mouvement ? [] : ['--force-prefers-reduced-motion']), ...o.plus],
         });
+        // Through the browser's own session, kept open with it.
+        if (o.telechargements)
+            await (await b.target().createCDPSession()).send('Browser.setDownloadBehavior',
+                { behavior: 'allow', downloadPath: o.telechargements });
     }
     const close = b.close.bind(b);
     b.close = async () => {

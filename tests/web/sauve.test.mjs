@@ -5,11 +5,12 @@
 // going; a second Save while one runs starts no second encoding; the
 // writer is loaded on the first Save, not with the page.
 //
-// The bytes: Chromium's download, caught in a folder of the test's (its
-// debugging protocol's setDownloadBehavior), and in every engine the Blob
-// the page hands to the download (URL.createObjectURL), read back from the
-// page. Where the driver catches no download, the test says so in its
-// output.
+// The bytes: the download, caught in a folder of the test's (Chromium's
+// debugging protocol's setDownloadBehavior, Firefox's settings), and in
+// every engine the Blob the page hands to the download
+// (URL.createObjectURL), read back from the page. WebKitGTK's driver
+// catches no download: there the Blob's bytes alone, and the test says so
+// in its output.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,33 +21,27 @@ import { after, before, test } from 'node:test';
 import * as o from './outils.mjs';
 
 const FILM = process.env.FEU_FILM;   // the tests' build's feu-film
-const m = o.plateau();
 const dossier = fs.mkdtempSync(path.join(os.tmpdir(), 'feu-sauve-'));
 const telechargements = path.join(dossier, 'telechargements');
-let cdp = null;
+fs.mkdirSync(telechargements);
+const m = o.plateau({ telechargements });
+// The engines whose driver catches a download.
+const TELECHARGE = o.MOTEUR !== 'webkit';
 
 before(async () => {
     if (!FILM || !fs.existsSync(FILM))
         throw new Error(`no feu-film at '${FILM}': run through ctest, which sets FEU_FILM to the tests' build's`);
     if (!fs.existsSync(path.join(process.env.FEU_WEB ?? '', 'feu-gif.wasm')))
         throw new Error('no feu-gif.wasm in the page: build it with sh scripts/web.sh --build');
-    fs.mkdirSync(telechargements);
 });
 
-after(async () => {
-    await cdp?.detach().catch(() => {});
+after(() => {
     fs.rmSync(dossier, { recursive: true, force: true });
 });
 
 // A tab whose page keeps every GIF it hands over, and counts the Save
 // worker's encodings (the messages the page posts to it).
 async function onglet(travailleur = false) {
-    // Chromium's downloads into the test's folder, once its browser is up
-    // (the harness's before starts it).
-    if (o.MOTEUR === 'chromium' && !cdp) {
-        cdp = await m.b.target().createCDPSession();
-        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: telechargements });
-    }
     const p = await o.onglet(m.b, travailleur);
     await p.evaluateOnNewDocument(() => {
         window.__gifs = [];
@@ -144,13 +139,15 @@ async function sauve(t, p, delai = 120000 * o.LENTEUR) {
     assert.ok(commande.endsWith(` -o ${nom}`), `${commande}, for ${nom}`);
     assert.equal(await gifs(p), avant + 1, 'the page handed over no GIF, or more than one');
     const octets = await blob(p, avant);
-    if (o.MOTEUR === 'chromium') {
+    if (TELECHARGE) {
+        // The download's name, once complete: as the page named it (or,
+        // its name taken already, the engine's own variant of it).
         const fichier = path.join(telechargements, nom);
-        await o.finit_par(() => assert.ok(fs.existsSync(fichier), `no download ${fichier}`), 30000);
+        await o.finit_par(() => assert.deepEqual(fs.readdirSync(telechargements), [nom]), 30000);
         await o.finit_par(() => assert.ok(fs.readFileSync(fichier).equals(octets),
             `the download is not the Blob the page handed over: ${ecart(fs.readFileSync(fichier), octets)}`), 30000);
         fs.rmSync(fichier);
-        t.diagnostic(`the bytes of the download Chromium wrote, ${nom}, and of the Blob the page handed to it`);
+        t.diagnostic(`the bytes of the download ${o.MOTEUR} wrote, ${nom}, and of the Blob the page handed to it`);
     } else {
         t.diagnostic(`${o.MOTEUR}'s driver catches no download: the bytes are those of the Blob the page handed ` +
             `to its download (URL.createObjectURL), read back from the page`);

@@ -1,5 +1,5 @@
 // What a visitor does besides watching: the buttons (Stop, Start again,
-// Full screen, Share) by mouse and by keyboard alone, a shared link that
+// Full screen, Share; Save has its own file, sauve) by mouse and by keyboard alone, a shared link that
 // replays the fire, the wish for less motion, the page opened from disk,
 // and axe-core's checks in every state the page can be in.
 import assert from 'node:assert/strict';
@@ -136,13 +136,16 @@ test('the keyboard alone works every button, and no button throws a burst', asyn
     await p.goto(`${m.s.url}?seed=43&speed=2`);
     await o.jusqua(p, 10);
     const ordre = [];
-    for (let i = 0; i < 4; i++) {
+    for (let i = 0; i < 5; i++) {
         await p.keyboard.press('Tab');
         ordre.push(await p.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(ordre, ['arret', 'encore', 'plein', 'partage']);
+    assert.deepEqual(ordre, ['arret', 'encore', 'plein', 'partage', 'sauve']);
     // Share, by Enter on it: the link shows (no clipboard is granted here).
     // A burst would show in the first frame drawn after the key.
+    await p.keyboard.down('Shift');
+    await p.keyboard.press('Tab');
+    await p.keyboard.up('Shift');
     await p.keyboard.press('Enter');
     const vue = await o.images(p);
     await p.waitForFunction(() => !document.getElementById('lien').hidden, { timeout: 30000 });
