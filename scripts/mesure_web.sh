@@ -2,7 +2,8 @@
 # Measures the web page in Debian's chromium: the main thread's time per
 # display refresh (and none while hidden or after Escape); then the frames
 # per second in Chromium, Firefox ESR and WebKitGTK at four window sizes,
-# WebKit's in a window on a private Xvfb; then Lighthouse with its desktop
+# WebKit's in a window on a private Xvfb; Save's time in the three engines
+# (10 s of fire); then Lighthouse with its desktop
 # and mobile presets. Prints figures; holds the page to none. The full
 # reports and the trace go to build/phare/rapports.
 # Usage: sh scripts/mesure_web.sh [page folder]
@@ -37,6 +38,9 @@ a_la_fin xvfb_arrete
 # Room for the largest window and MiniBrowser's bar above it.
 xvfb_demarre 24 2000x1300
 FEU_XVFB=$xvfb node bench/web/phare/cadence.mjs "$page"
+echo
+echo "Before Save: $(uptime)"
+FEU_XVFB=$xvfb node bench/web/phare/sauve.mjs "$page"
 xvfb_arrete
 echo
 echo "Before Lighthouse: $(uptime)"

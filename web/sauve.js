@@ -1,77 +1,119 @@
-// The page's Save, in a worker of its own so that the fire runs on: given
-// feu-film's command line as the page shows it, word by word, it loads the
-// writer (feu-gif.wasm, feu-film's parser and GIF writer) on its first
-// Save and keeps it for the next ones, renders and encodes the frames one
-// after another, a batch at a time, and tells the page how far it is:
-//   { progres: frames rendered, total }  after each batch
-//   { fichier: Blob }                    the GIF, once complete
-//   { faute: message }                   what went wrong
-// The page cancels by ending the worker.
+// Save, loaded by the page (web/feu.js) on the first click of its button,
+// as a script of the page's: it shares the page's scope, its state (graine,
+// faites, frappees, vitesse) and its functions (dit, liste_frappes).
 'use strict';
 
-let wasm = null;
+// Save: the fire shown so far as the GIF feu-film writes for the command
+// line shown beside the file's name, encoded by feu-film's own writer in a
+// worker (ecrivain.js), which loads it (feu-gif.wasm) on the first Save.
+// The GIF plays at the speed the fire was seen: 60 display refreshes a
+// second of vitesse frames each, one frame in K kept at F a second, F at
+// most the 50 browsers honour. At most IMAGES_GIF frames, about 20 s at
+// speed 1, a file of 5 to 20 MB: a longer fire keeps one frame in K more,
+// at the same speed, jerkier; past 60 * vitesse * IMAGES_GIF frames (10 min
+// at speed 1), F is 1 and the GIF plays slower than the fire. docs/web.md.
+const IMAGES_GIF = 600;
+let ecrivain = null;     // the worker, kept from one Save to the next
+let sauvegarde = null;   // the Save under way: its file's name
 
-async function charge() {
-    const reponse = await fetch('feu-gif.wasm');
-    if (!reponse.ok)
-        throw new Error(`feu-gif.wasm: ${reponse.status} ${reponse.statusText}`);
-    const module = await WebAssembly.compile(await reponse.arrayBuffer());
-    // giflib's file functions, which the writer never calls, bring in the
-    // system's: each refuses loudly if it ever is.
-    const importe = {};
-    for (const i of WebAssembly.Module.imports(module))
-        if (i.kind === 'function')
-            (importe[i.module] ??= {})[i.name] = () => {
-                throw new Error(`feu-gif.wasm called ${i.module}.${i.name}`);
-            };
-    const instance = await WebAssembly.instantiate(module, importe);
-    instance.exports._initialize?.();
-    return instance.exports;
+function cadence(n) {
+    const par_seconde = 60 * vitesse;
+    const k = Math.min(n, Math.max(Math.ceil(par_seconde / 50), Math.ceil(n / IMAGES_GIF)));
+    return { k, f: Math.min(50, Math.max(1, Math.round(par_seconde / k))) };
 }
 
-function faute(n) {
-    return new TextDecoder().decode(new Uint8Array(wasm.memory.buffer, wasm.feu_gif_faute(), -n));
-}
-
-// The bytes written so far, copied out of the module's memory.
-function prends(parts) {
-    const n = wasm.feu_gif_taille();
-    if (n > 0)
-        parts.push(new Uint8Array(wasm.memory.buffer, wasm.feu_gif_octets(), n).slice());
-    wasm.feu_gif_pris();
-}
-
-async function sauve(mots) {
-    wasm ??= await charge();
-    const octets = new TextEncoder().encode(mots.join('\0'));
-    new Uint8Array(wasm.memory.buffer, wasm.feu_gif_texte(octets.length), octets.length).set(octets);
-    const total = wasm.feu_gif_debut();
-    if (total < 0)
-        throw new Error(faute(total));
-    const parts = [];
-    prends(parts);
-    // About a tenth of a second of work a batch, and a message after each.
-    for (let faites = 0; faites < total;) {
-        const r = wasm.feu_gif_suite(Math.min(total, faites + 100));
-        if (r < 0)
-            throw new Error(faute(r));
-        faites = r;
-        prends(parts);
-        postMessage({ progres: faites, total });
-        // The batch's messages leave before the next one starts.
-        await new Promise(r => setTimeout(r, 0));
+// Called by the page's sauve_clic, Save's button already off.
+function sauve_film() {
+    if (sauvegarde)
+        return;
+    if (faites === 0 || faites > wasm.feu_images_max()) {
+        sauve.disabled = false;
+        if (faites > 0)
+            dit(`Only the first ${wasm.feu_images_max()} frames can be saved, and this fire has ${faites}.`);
+        return;
     }
-    const r = wasm.feu_gif_fin();
-    if (r < 0)
-        throw new Error(faute(r));
-    prends(parts);
-    return new Blob(parts, { type: 'image/gif' });
+    const n = faites;
+    const { k, f } = cadence(n);
+    const nom = `feu-${graine}.gif`;
+    const mots = ['feu-film', '--seed', `${graine}`, '--frames', `${n}`];
+    if (frappees.length)
+        mots.push('--enter', liste_frappes());
+    mots.push('--every', `${k}`, '--fps', `${f}`, '-o', nom);
+    sauvegarde = nom;
+    // The line is Save's while it runs, with its Cancel.
+    const progres = texte => {
+        dit(texte);
+        annule.hidden = false;
+    };
+    progres(`Saving ${nom}…`);
+    if (!ecrivain) {
+        ecrivain = new Worker('ecrivain.js');
+        ecrivain.onerror = e => {
+            e.preventDefault();
+            fin_sauvegarde();
+            dit(`Not saved: ${e.message || 'the writer would not start'}`);
+        };
+    }
+    ecrivain.onmessage = ({ data }) => {
+        if (data.progres !== undefined) {
+            progres(`Saving ${nom}: ${Math.floor(100 * data.progres / data.total)}%`);
+            return;
+        }
+        fin_sauvegarde();
+        if (data.faute !== undefined) {
+            dit(`Not saved: ${data.faute}`);
+            return;
+        }
+        donne(new File([data.fichier], nom, { type: 'image/gif' }), mots.join(' '));
+    };
+    ecrivain.postMessage({ mots });
 }
 
-onmessage = async e => {
-    try {
-        postMessage({ fichier: await sauve(e.data.mots) });
-    } catch (x) {
-        postMessage({ faute: x.message });
+function fin_sauvegarde() {
+    sauvegarde = null;
+    sauve.disabled = false;
+}
+
+// Cancel: the worker ended, nothing handed over; the next Save starts one
+// anew.
+function annule_sauvegarde() {
+    if (!sauvegarde)
+        return;
+    ecrivain.terminate();
+    ecrivain = null;
+    fin_sauvegarde();
+    dit('Not saved: cancelled.');
+}
+
+// The file to the visitor: on a phone the share sheet, where the browser
+// shares files; else, or if it refuses, a download. The line says the
+// file's name and the command that writes the same bytes.
+async function donne(fichier, ligne_film) {
+    dit('');
+    const mienne = paroles;
+    let partage_fait = false;
+    if (tactile && navigator.canShare?.({ files: [fichier] })) {
+        try {
+            await navigator.share({ files: [fichier] });
+            partage_fait = true;
+        } catch (e) {
+            // Closed by the visitor: nothing more. Refused (too long since the
+            // tap): a download.
+            partage_fait = e.name === 'AbortError';
+        }
     }
-};
+    if (!partage_fait) {
+        const a = document.createElement('a');
+        a.href = URL.createObjectURL(fichier);
+        a.download = fichier.name;
+        a.click();
+        setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+    }
+    if (mienne !== paroles)
+        return;
+    ligne.textContent = `${fichier.name}, the file of this command:`;
+    commande.value = ligne_film;
+    commande.hidden = false;
+}
+
+annule.addEventListener('click', annule_sauvegarde);

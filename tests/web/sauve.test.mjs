@@ -2,8 +2,8 @@
 // one of the tests' build (FEU_FILM), for the command line the page shows
 // beside the file's name; at another speed; past the bound on the number
 // of frames; offline after one visit. Cancel leaves no file and the fire
-// going; a second Save while one runs starts no second encoding; the
-// writer is loaded on the first Save, not with the page.
+// going; a second Save while one runs starts no second encoding; Save's
+// script, worker and writer are loaded on the first Save, not with the page.
 //
 // The bytes: the download, caught in a folder of the test's (Chromium's
 // debugging protocol's setDownloadBehavior, Firefox's settings), and in
@@ -165,15 +165,16 @@ test('a short fire with Enter frames: feu-film\'s bytes; the writer loaded on th
     const p = await onglet();
     await p.goto(`${m.s.url}?seed=4242&frames=90&enter=10-30,50`);
     await fin(p, 90);
-    const charges = () => m.s.demandes.filter(d => d === '/sauve.js' || d === '/feu-gif.wasm');
-    assert.deepEqual(charges(), [], 'the page loaded Save\'s worker or writer before any Save');
+    const SAVE = ['/ecrivain.js', '/feu-gif.wasm', '/sauve.js'];
+    const charges = () => m.s.demandes.filter(d => SAVE.includes(d));
+    assert.deepEqual(charges(), [], 'the page loaded Save\'s script, worker or writer before any Save');
     const { commande } = await sauve(t, p);
     assert.equal(commande, 'feu-film --seed 4242 --frames 90 --enter 10-30,50 --every 2 --fps 30 -o feu-4242.gif');
-    assert.deepEqual(charges().sort(), ['/feu-gif.wasm', '/sauve.js']);
+    assert.deepEqual(charges().sort(), SAVE);
     // Once more: the writer kept, the same file.
     const encore = await sauve(t, p);
     assert.equal(encore.commande, commande);
-    assert.deepEqual(charges().sort(), ['/feu-gif.wasm', '/sauve.js']);
+    assert.deepEqual(charges().sort(), SAVE);
     assert.deepEqual(await o.accessibilite(p), [], 'saved');
     assert.deepEqual(p.erreurs, []);
     await p.close();
