@@ -127,14 +127,14 @@ export function plateau(options = {}) {
     let tactile = null;
     const ratios = new Map();
     m.tactile = () => {
-        tactile ??= MOTEUR === 'chromium' ? Promise.resolve(m.b) : navigateur({ tactile: true });
+        tactile ??= MOTEUR === 'chromium' ? Promise.resolve(m.b) : navigateur({ ...options, tactile: true });
         return tactile;
     };
     m.ratio = r => {
         if (MOTEUR !== 'webkit' || r === 1)
             return Promise.resolve(m.b);
         if (!ratios.has(r))
-            ratios.set(r, navigateur({ ratio: r }));
+            ratios.set(r, navigateur({ ...options, ratio: r }));
         return ratios.get(r);
     };
     before(async () => {

@@ -41,8 +41,8 @@ after(() => {
 
 // A tab whose page keeps every GIF it hands over, and counts the Save
 // worker's encodings (the messages the page posts to it).
-async function onglet(travailleur = false) {
-    const p = await o.onglet(m.b, travailleur);
+async function onglet(travailleur = false, b = m.b) {
+    const p = await o.onglet(b, travailleur);
     await p.evaluateOnNewDocument(() => {
         window.__gifs = [];
         window.__encodages = 0;
@@ -66,18 +66,19 @@ async function onglet(travailleur = false) {
 const gifs = p => p.evaluate(() => window.__gifs.length);
 const encodages = p => p.evaluate(() => window.__encodages);
 
-// The Blob the page handed over, i, read back a megabyte at a time.
-async function blob(p, i) {
-    const taille = await p.evaluate(k => window.__gifs[k].size, i);
+// The Blob the page handed over, i, read back a megabyte at a time; or the
+// one of another list the test keeps in the page.
+async function blob(p, i, liste = '__gifs') {
+    const taille = await p.evaluate((k, l) => window[l][k].size, i, liste);
     const morceaux = [];
     for (let de = 0; de < taille; de += 1 << 20)
-        morceaux.push(Buffer.from(await p.evaluate(async (k, a, b) => {
-            const o = new Uint8Array(await window.__gifs[k].slice(a, b).arrayBuffer());
+        morceaux.push(Buffer.from(await p.evaluate(async (k, a, b, l) => {
+            const o = new Uint8Array(await window[l][k].slice(a, b).arrayBuffer());
             let s = '';
             for (let j = 0; j < o.length; j += 0x8000)
                 s += String.fromCharCode.apply(null, o.subarray(j, j + 0x8000));
             return btoa(s);
-        }, i, de, Math.min(taille, de + (1 << 20))), 'base64'));
+        }, i, de, Math.min(taille, de + (1 << 20)), liste), 'base64'));
     return Buffer.concat(morceaux);
 }
 
@@ -281,6 +282,46 @@ test('Save has a name, is reached by Tab after Share, and axe finds nothing whil
     assert.deepEqual(await o.accessibilite(p), [], 'saving');
     assert.equal(await o.attr(p, 'data-enter'), null, 'Enter on Save threw a burst');
     await p.click('#annule');
+    assert.deepEqual(p.erreurs, []);
+    await p.close();
+});
+
+// A phone's browser that shares files: the test's share sheet takes the
+// file, and the page downloads nothing; the sheet refused (a share too
+// long after the tap), a download. The sheet itself is the system's, which
+// no engine here has: the test stands in for navigator.share.
+test('on a touch screen that shares files, the share sheet gets the file; refused, a download', async t => {
+    if (o.inexprimable(t, { webkit: 'a finger: its driver emulates no touch screen, and Xvfb has none' }))
+        return;
+    const p = await onglet(false, await m.tactile());
+    await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await p.evaluateOnNewDocument(() => {
+        window.__partages = [];
+        window.__refus = false;
+        navigator.canShare = d => Array.isArray(d?.files) && d.files.length > 0 && d.files.every(f => f instanceof File);
+        navigator.share = async d => {
+            window.__partages.push(d.files[0]);
+            if (window.__refus)
+                throw new DOMException('Must be handling a user gesture to perform a share request.', 'NotAllowedError');
+        };
+    });
+    await p.goto(`${m.s.url}?seed=8&frames=60&enter=5-9`);
+    await fin(p, 60);
+    assert.equal(await o.ligne(p), '60 frames, as asked.');
+    await p.click('#sauve');
+    await p.waitForFunction(() => !document.getElementById('commande').hidden, { timeout: 120000 * o.LENTEUR, polling: 100 });
+    const commande = await p.$eval('#commande', c => c.value);
+    assert.equal(commande, 'feu-film --seed 8 --frames 60 --enter 5-9 --every 2 --fps 30 -o feu-8.gif');
+    assert.deepEqual(await p.evaluate(() => window.__partages.map(f => [f.name, f.type])), [['feu-8.gif', 'image/gif']]);
+    const octets = await blob(p, 0, '__partages');
+    assert.ok(octets.equals(film(commande)), `shared: ${ecart(octets, film(commande))}`);
+    assert.equal(await gifs(p), 0, 'shared, and downloaded too');
+    t.diagnostic(`shared: the File the page gave navigator.share, ${octets.length} bytes, feu-film's`);
+    // Refused: the download, feu-film's bytes.
+    await p.evaluate(() => { window.__refus = true; });
+    const encore = await sauve(t, p);
+    assert.equal(encore.commande, commande);
+    assert.equal(await p.evaluate(() => window.__partages.length), 2);
     assert.deepEqual(p.erreurs, []);
     await p.close();
 });
