@@ -212,10 +212,13 @@ test('Cancel leaves no file and the fire going; a second Save meanwhile starts n
     await p.goto(`${m.s.url}?seed=99&enter=1-2400&speed=4`);
     await o.jusqua(p, 2400);
     await p.click('#sauve');
-    // The button is off while it runs: clicked again, and its handler
-    // called all the same, nothing more is started.
+    // The button is off while it runs: clicked again, and its handler and
+    // Save's own function called all the same, nothing more is started.
     assert.equal(await p.$eval('#sauve', b => b.disabled), true);
     await p.evaluate(() => document.getElementById('sauve').click());
+    await p.evaluate(() => window.sauve_clic());
+    await p.waitForFunction(() => typeof window.sauve_film === 'function', { timeout: 30000 });
+    await p.evaluate(() => window.sauve_film());
     await p.waitForFunction(() => /^Saving feu-99\.gif/.test(document.getElementById('ligne').textContent) &&
         !document.getElementById('annule').hidden, { timeout: 30000, polling: 20 });
     assert.equal(await encodages(p), 1, 'a second encoding was started');
