@@ -10,7 +10,7 @@
 # the source is not there.
 #
 # Done once: while build/giflib/source is that version's, a second run
-# asks nothing of apt. The deb-src entries are added as scripts/windows.sh
+# asks nothing of apt. A run that fails leaves no source behind. The deb-src entries are added as scripts/windows.sh
 # adds them for Allegro's source.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -18,8 +18,11 @@ racine=$PWD
 dest=build/giflib
 paquet=giflib
 
+# Without libgif-dev (the page built alone), any version fetched before
+# will do.
 voulue=$(dpkg-query -W -f='${source:Version}' libgif-dev 2>/dev/null || :)
-if [ -n "$voulue" ] && [ "$(cat "$dest/version" 2>/dev/null)" = "$voulue" ] && [ -f "$dest/source/gif_lib.h" ]; then
+if [ -f "$dest/source/gif_lib.h" ] && [ -s "$dest/version" ] &&
+    { [ -z "$voulue" ] || [ "$(cat "$dest/version")" = "$voulue" ]; }; then
     exit 0
 fi
 
@@ -71,6 +74,8 @@ elif [ -z "$(apt-cache showsrc "$paquet" 2>/dev/null)" ]; then
 fi
 
 rm -rf "$dest"
+trap '[ $? -eq 0 ] || rm -rf "$racine/$dest"' EXIT
+trap 'exit 1' INT TERM HUP
 mkdir -p "$dest"
 cd "$dest"
 apt-get source --dsc-only "$paquet${voulue:+=$voulue}"
