@@ -14,7 +14,9 @@ build/bench/bench/bench_fondu "$@"
 build/bench/bench/bench_film "$@"
 
 # The browser's side: the page's module with the benchmark's exports, and
-# puppeteer-core as the browser tests pin it.
+# puppeteer-core as the browser tests pin it. The page's build needs
+# giflib's source for Save's writer.
+sh scripts/web.sh --preparer >/dev/null
 cmake --preset web-bench >/dev/null
 cmake --build --preset web-bench -j"$(nproc)" >/dev/null
 mkdir -p build/banc-web
