@@ -31,7 +31,8 @@ async function sauve() {
     const t0 = performance.now();
     document.getElementById('sauve').click();
     await new Promise(r => {
-        const regarde = () => (c.hidden ? setTimeout(regarde, 5) : r());
+        // Handed over, and the line saying so.
+        const regarde = () => (taille === 0 || c.hidden ? setTimeout(regarde, 5) : r());
         regarde();
     });
     URL.createObjectURL = cree;
