@@ -13,6 +13,7 @@
 #include "effect/simulation.h"
 #include "film/gif.h"
 #include "film/ligne.h"
+#include "film/tournage.h"
 
 static unsigned char octets[600][800];
 static unsigned char *lignes[600];
@@ -22,7 +23,7 @@ static std::vector<unsigned char> sortie;  // the bytes not yet taken by the wor
 static GIF_FILM film;
 static LIGNE l;
 static int faites;      // frames rendered so far
-static long centiemes;  // time of the next GIF frame, as feu-film keeps it
+static long centiemes;  // as tourne keeps it
 
 static int recoit(void *, const unsigned char *o, int n)
 {
@@ -82,16 +83,10 @@ EMSCRIPTEN_KEEPALIVE int feu_gif_debut()
 EMSCRIPTEN_KEEPALIVE int feu_gif_suite(int jusqua)
 {
     for (int k = faites + 1; k <= jusqua && k <= l.images; k++) {
-        image(lignes, dans(l.entree, k));
         faites = k;
-        if (k % l.chaque == 0) {
-            int n = k / l.chaque;
-            long suivant = (long)n * 100 / l.ips;
-            if (!gif_image(&film, lignes, (int)(suivant - centiemes))) {
-                faute = gif_erreur(&film);
-                return -(int)faute.size();
-            }
-            centiemes = suivant;
+        if (!tourne(&film, l, lignes, k, &centiemes)) {
+            faute = gif_erreur(&film);
+            return -(int)faute.size();
         }
     }
     return faites;

@@ -17,10 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "effect/reglages.h"
 #include "effect/simulation.h"
 #include "film/gif.h"
 #include "film/ligne.h"
+#include "film/tournage.h"
 #include "version.h"
 
 static const char *aide =
@@ -187,9 +187,8 @@ int main(int argc, char **argv)
     case RENDU: break;
     }
     const char *sortie = l.sortie;
-    const std::vector<PLAGE> &entree = l.entree;
     long long graine = l.graine;
-    int images = l.images, ips = l.ips, chaque = l.chaque, echelle = l.echelle;
+    int images = l.images, echelle = l.echelle;
     bool vers_sortie = strcmp(sortie, "-") == 0;
     if (vers_sortie && isatty(1))
         usage("standard output is a terminal: a GIF there would only garble it");
@@ -216,15 +215,9 @@ int main(int argc, char **argv)
     bool bon = gif_ouvre(&film, fd, couleurs, echelle);
     bool terminal = isatty(2);
     double debut = secondes();
-    long centiemes = 0;  // time of the next frame, so that the rate holds on average
+    long centiemes = 0;
     for (int k = 1; bon && k <= images && !signal_recu; k++) {
-        image(lignes, dans(entree, k));
-        if (k % chaque == 0) {
-            int n = k / chaque;
-            long suivant = (long)n * 100 / ips;
-            bon = gif_image(&film, lignes, (int)(suivant - centiemes));
-            centiemes = suivant;
-        }
+        bon = tourne(&film, l, lignes, k, &centiemes);
         if (terminal)
             progres(k, images, debut, k == images);
     }
