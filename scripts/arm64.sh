@@ -148,7 +148,7 @@ if [ ! -f "$cache" ] || plus_recent CMakePresets.json "$cache" || plus_recent ar
 fi
 # A step of the build that fails says so in one line: that line, alone.
 cmake --build --preset arm64 -j"$(nproc)" >"$journal/feu.log" 2>&1 || {
-    grep '^arm64: .* failed; see ' "$journal/feu.log" >&2 || arrete "building the programs (preset arm64)" feu
+    grep -m 1 '^arm64: .* failed; see ' "$journal/feu.log" >&2 || arrete "building the programs (preset arm64)" feu
     exit 1
 }
 echo "arm64.sh: $arbre/feu, $arbre/feu-film and $arbre/feu-veille are built"

@@ -161,7 +161,7 @@ if [ ! -f "$cache" ] || plus_recent CMakePresets.json "$cache" || plus_recent wi
 fi
 # A step of the build that fails says so in one line: that line, alone.
 cmake --build --preset windows -j"$(nproc)" >"$journal/feu.log" 2>&1 || {
-    grep '^windows: .* failed; see ' "$journal/feu.log" >&2 ||
+    grep -m 1 '^windows: .* failed; see ' "$journal/feu.log" >&2 ||
         echo "windows.sh: building the demo failed; see $journal/feu.log" >&2
     exit 1
 }

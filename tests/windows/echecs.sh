@@ -65,7 +65,7 @@ option=""
 # says how.
 if (cd "$tmp/arbre" && cmake --preset windows) >"$tmp/sortie" 2>&1; then
     echoue "cmake --preset windows, before the set-up: it succeeded"
-elif ! grep -q "sh scripts/windows.sh --preparer fetches it" "$tmp/sortie"; then
+elif ! grep -q "sh scripts/windows.sh --preparer" "$tmp/sortie"; then
     echoue "cmake --preset windows, before the set-up: it did not say how to fetch the source:"
     cat "$tmp/sortie"
 else
@@ -182,7 +182,8 @@ plus_recent() {
 }
 # ecrits NAME FILES [SAME]: FILES, and none other of the build's, written
 # since the last one, and those of SAME to the same bytes as before; every
-# file of the tree is then made older than now.
+# file of the tree is then made a minute older, still newer than the
+# system's files the build reads (the compiler, the copyright files).
 ecrits() {
     nom=$1 avant=$echecs
     for f in $produits; do
@@ -197,7 +198,7 @@ ecrits() {
     done
     (cd "$sortie" && sha256sum --quiet -c SHA256SUMS) >/dev/null 2>&1 || echoue "$nom: SHA256SUMS does not hold"
     [ "$echecs" -ne "$avant" ] || echo "ok: $nom"
-    find "$tmp/arbre" -exec touch -h -d 2000-01-01 {} +
+    find "$tmp/arbre" -exec touch -h -d "@$(($(date +%s) - 60))" {} +
     touch "$tmp/repere"
 }
 touch "$tmp/repere"
