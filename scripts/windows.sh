@@ -165,6 +165,7 @@ cmake --build --preset windows -j"$(nproc)" >"$journal/feu.log" 2>&1 || {
         echo "windows.sh: building the demo failed; see $journal/feu.log" >&2
     exit 1
 }
+# shellcheck disable=SC2034 # read by the end's a_la_fin
 fini=1
 zip=$(ls "$dest"/feu-*-windows-x86_64.zip)
 echo "$dest/feu.exe, $dest/feu.scr and $zip are ready, their sums in $dest/SHA256SUMS"

@@ -4,6 +4,7 @@
 # names it, "WHO: WHAT failed; see JOURNAL/NAME.log".
 #   sh scripts/etapes/etape.sh WHO JOURNAL NAME WHAT COMMAND...
 . "$(dirname "$0")/prologue.sh"
+# shellcheck disable=SC2034 # the prologue's etape reads them
 moi=$1 journal=$2 bref=1
 shift 2
 mkdir -p "$journal"
