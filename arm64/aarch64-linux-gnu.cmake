@@ -21,7 +21,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 if(FEU_SYSROOT)
   if(NOT EXISTS "${FEU_SYSROOT}/usr/include/allegro.h")
-    message(FATAL_ERROR "No arm64 tree in '${FEU_SYSROOT}': make it with sh scripts/arm64.sh")
+    message(FATAL_ERROR "No arm64 tree in '${FEU_SYSROOT}': sh scripts/arm64.sh --preparer fetches it")
   endif()
   set(CMAKE_SYSROOT "${FEU_SYSROOT}")
   # The host's pkg-config, reading the tree's .pc files only, their paths

@@ -12,7 +12,8 @@
 #                                   apt and the network
 #   sh scripts/arm64.sh --construire  the programs only, against the tree
 #                                   made before, without apt or the network:
-#                                   what the test tree's build runs
+#                                   cmake --build --preset arm64, which the
+#                                   test tree's build runs too
 #
 # The arm64 libraries come from the machine's own apt sources, fetched with
 # a private apt state under build/arm64/apt (its own lists and cache, arm64
@@ -22,13 +23,20 @@
 #
 # Each step writes what it says to build/arm64/journal/; a step that fails
 # stops the script with one line naming it.
-set -eu
 cd "$(dirname "$0")/.."
+. scripts/etapes/prologue.sh
 racine=$PWD
-dest=build/arm64
+bref=1
+# The folders the preset names: the tree's, beside which the rest goes, and
+# the build's.
+preset() {
+    v=$(cmake -DPRESET=arm64 -DCLE="$1" -P cmake/preset.cmake) && echo "${v#"$racine"/}"
+}
+sysroot=$racine/$(preset FEU_SYSROOT)
+arbre=$(preset binaryDir)
+dest=$(dirname "${sysroot#"$racine"/}")
 journal=$dest/journal
 etat=$racine/$dest/apt
-sysroot=$racine/$dest/sysroot
 
 preparer=1 construire=1 seulement_programmes=0
 case ${1:-} in
@@ -41,21 +49,9 @@ esac
 
 mkdir -p "$journal"
 
-echoue() {
-    echo "arm64.sh: $1 failed; see $journal/$2.log" >&2
-    exit 1
-}
-
 # plus_recent A B: A is there and was written after B.
 plus_recent() {
     [ -n "$(find "$1" -prune -newer "$2" 2>/dev/null)" ]
-}
-
-# etape NAME WHAT COMMAND...: runs COMMAND, its output into NAME.log.
-etape() {
-    nom=$1 quoi=$2
-    shift 2
-    "$@" >"$journal/$nom.log" 2>&1 || echoue "$quoi" "$nom"
 }
 
 # What the build links against (debian/control's Build-Depends, with the
@@ -93,7 +89,7 @@ if [ "$preparer" -eq 1 ]; then
         apt_prive apt-get update
     etape liste "listing the arm64 packages (apt-cache depends)" liste
     paquets=$(cat "$journal/liste.log")
-    [ -n "$paquets" ] || echoue "listing the arm64 packages (apt-cache depends gave none)" liste
+    [ -n "$paquets" ] || arrete "listing the arm64 packages (apt-cache depends gave none)" liste
     # shellcheck disable=SC2086
     versions=$(apt_prive apt-cache show --no-all-versions $paquets 2>/dev/null | sed -n 's/^\(Package\|Version\): //p' | paste -d' ' - -)
     for p in $paquets; do
@@ -110,19 +106,19 @@ if [ "$preparer" -eq 1 ]; then
             "$(echo "$paquets" | tr '\n' ' ')"
         # shellcheck disable=SC2086
         (cd "$etat/debs" && apt_prive apt-get download $paquets) >"$journal/telechargement.log" 2>&1 ||
-            echoue "downloading the arm64 packages (apt-get download)" telechargement
+            arrete "downloading the arm64 packages (apt-get download)" telechargement
         echo "arm64.sh: downloaded $(du -ck "$etat"/debs/*.deb | tail -n 1 | cut -f1) KB"
         rm -rf "$sysroot.partiel" "$etat/arbres"
         mkdir -p "$sysroot.partiel" "$etat/arbres"
         for d in "$etat"/debs/*.deb; do
             dpkg-deb -x "$d" "$sysroot.partiel" >>"$journal/depaquetage.log" 2>&1 ||
-                echoue "unpacking $(basename "$d") (dpkg-deb -x)" depaquetage
+                arrete "unpacking $(basename "$d") (dpkg-deb -x)" depaquetage
             # Each library package again, with its control files, as a package
             # build tree: where dpkg-shlibdeps reads the symbols files.
             if dpkg-deb -c "$d" | grep '/lib/aarch64-linux-gnu/lib[^/]*\.so\.[0-9]' >/dev/null; then
                 arbre=$etat/arbres/$(basename "$d" .deb)
                 dpkg-deb -R "$d" "$arbre" >>"$journal/depaquetage.log" 2>&1 ||
-                    echoue "unpacking $(basename "$d") (dpkg-deb -R)" depaquetage
+                    arrete "unpacking $(basename "$d") (dpkg-deb -R)" depaquetage
             fi
         done
         # Absolute links (libfoo.so -> /lib/...) are moved into the tree.
@@ -141,24 +137,21 @@ fi
 }
 
 # The programs, the hooks the window tests preload and the benchmarks: the
-# arm64 preset (CMakePresets.json), in $dest/feu against the tree above.
-# Configured again only when the presets or the toolchain changed, or the
-# tree was made anew: the build's own make runs cmake again when a
-# CMakeLists.txt did.
-cache=$dest/feu/CMakeCache.txt
+# arm64 preset (CMakePresets.json), against the tree above; the build
+# checks that each program is aarch64 (arm64/machine.cmake). Configured
+# again only when the presets or the toolchain changed, or the tree was
+# made anew: the build's own make runs cmake again when a CMakeLists.txt did.
+cache=$arbre/CMakeCache.txt
 if [ ! -f "$cache" ] || plus_recent CMakePresets.json "$cache" || plus_recent arm64/aarch64-linux-gnu.cmake "$cache" ||
     plus_recent "$sysroot/.empreinte" "$cache"; then
     etape feu-cmake "configuring the programs (preset arm64)" cmake --preset arm64
 fi
-etape feu "building the programs (preset arm64)" cmake --build --preset arm64 -j"$(nproc)"
-# Programs for another machine go, or the arm64 tests would run them, and
-# the next build would take them for done.
-(cd "$dest/feu" && file -L feu feu-film feu-veille) >"$journal/programmes.log" 2>&1 || :
-if [ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/programmes.log")" -ne 3 ]; then
-    rm -f "$dest/feu/feu" "$dest/feu/feu-film" "$dest/feu/feu-veille"
-    echoue "checking that the programs are aarch64 ELF" programmes
-fi
-echo "arm64.sh: $dest/feu/feu, $dest/feu/feu-film and $dest/feu/feu-veille are built"
+# A step of the build that fails says so in one line: that line, alone.
+cmake --build --preset arm64 -j"$(nproc)" >"$journal/feu.log" 2>&1 || {
+    grep -m 1 '^arm64: .* failed; see ' "$journal/feu.log" >&2 || arrete "building the programs (preset arm64)" feu
+    exit 1
+}
+echo "arm64.sh: $arbre/feu, $arbre/feu-film and $arbre/feu-veille are built"
 [ "$seulement_programmes" -eq 0 ] || exit 0
 
 # The Debian package, built the Debian way for arm64 from the tree as it is,
@@ -189,25 +182,25 @@ echo "arm64.sh: building the package and running its tests under qemu (log: $jou
     CXX=aarch64-linux-gnu-g++ DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }crossbuildcanrunhostbinaries" \
     dpkg-buildpackage -a arm64 -d -b -us -uc -j"$(nproc)") >"$journal/paquet.log" 2>&1 || {
     tail -n 30 "$journal/paquet.log" >&2
-    echoue "building the package for arm64 (dpkg-buildpackage -a arm64)" paquet
+    arrete "building the package for arm64 (dpkg-buildpackage -a arm64)" paquet
 }
 # Checked where it was built, and only then moved beside the programs: a
 # package that fails here is not left where the package's test takes it.
 resultats=""
 for f in "$paquet"/feu_*_arm64.deb "$paquet"/feu-dbgsym_*_arm64.deb "$paquet"/feu_*_arm64.changes \
     "$paquet"/feu_*_arm64.buildinfo; do
-    [ -e "$f" ] || echoue "building the package for arm64 (no $(basename "$f"))" paquet
+    [ -e "$f" ] || arrete "building the package for arm64 (no $(basename "$f"))" paquet
     resultats="$resultats $f"
 done
 tests=$(sed -n 's/.*\([0-9][0-9]*\)% tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\3 run, \2 failed/p' \
     "$journal/paquet.log" | tail -n 1)
-[ -n "$tests" ] || echoue "running the package's tests under qemu (no ctest summary)" paquet
+[ -n "$tests" ] || arrete "running the package's tests under qemu (no ctest summary)" paquet
 # Its programs, as the package ships them.
 (dpkg-deb -x "$(ls "$paquet"/feu_*_arm64.deb)" "$paquet/contenu" && cd "$paquet/contenu/usr" &&
     file -L bin/feu bin/feu-film libexec/xscreensaver/feu-veille) >"$journal/contenu.log" 2>&1 ||
-    echoue "reading the package's programs" contenu
+    arrete "reading the package's programs" contenu
 [ "$(grep -c 'ELF 64-bit LSB .*ARM aarch64' "$journal/contenu.log")" -eq 3 ] ||
-    echoue "checking that the package's programs are aarch64 ELF" contenu
+    arrete "checking that the package's programs are aarch64 ELF" contenu
 # shellcheck disable=SC2086
 mv $resultats "$dest/"
 deb=$(ls "$dest"/feu_*_arm64.deb)

@@ -1,7 +1,7 @@
 # Leaves in the page's folder only the files the build's list names: a file
 # it no longer makes, or one put there by hand, would be served and kept by
 # the worker. When anything goes, the worker goes too, for it named the
-# files: the build then writes it again. Run by every build, once the
+# files: the build then writes it again. Run by the build once the
 # modules are linked:
 #   cmake -DPAGE=<the page's folder> -DLISTE=<the list, a name a line> -DTRAVAILLEUR=hors-ligne.js -P menage.cmake
 #

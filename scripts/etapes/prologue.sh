@@ -6,7 +6,10 @@
 #   etape NAME WHAT COMMAND...
 #                     runs COMMAND, its output into NAME.log in the folder
 #                     $journal ($tmp by default); if it fails, shows that
-#                     log, says "FAIL: WHAT" and ends the script
+#                     log, says "FAIL: WHAT" and ends the script; with
+#                     bref=1, says one line instead on standard error,
+#                     "$moi: WHAT failed; see LOG" ($moi: the script's name)
+#   arrete WHAT NAME  says that one line of NAME.log, and ends the script
 # The shell tests have theirs: tests/prologue.sh.
 set -eu
 tmp=$(mktemp -d)
@@ -26,12 +29,24 @@ fin() {
 trap fin EXIT
 trap 'exit 1' INT TERM HUP
 
+moi=$(basename "$0")
+bref=0
+
+arrete() {
+    echo "$moi: $1 failed; see ${journal:-$tmp}/$2.log" >&2
+    exit 1
+}
+
 etape() {
     nom=$1 quoi=$2
     shift 2
     "$@" >"${journal:-$tmp}/$nom.log" 2>&1 || {
-        cat "${journal:-$tmp}/$nom.log"
-        echo "FAIL: $quoi"
+        if [ "$bref" -eq 1 ]; then
+            arrete "$quoi" "$nom"
+        else
+            cat "${journal:-$tmp}/$nom.log"
+            echo "FAIL: $quoi"
+        fi
         exit 1
     }
 }

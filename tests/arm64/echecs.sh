@@ -1,6 +1,6 @@
 #!/bin/sh
 # scripts/arm64.sh when a step cannot be done, on a tree of its own and with
-# stand-ins first in PATH for apt, dpkg-deb, cmake, file and
+# stand-ins first in PATH for apt, dpkg-deb, the build, file and
 # dpkg-buildpackage: no network, and nothing of the system's is asked or
 # changed (the packages' stage is a stand-in too). A package missing from
 # the sources, a failed download, a package that does not unpack, programs
@@ -9,22 +9,41 @@
 # standard error that names the step, and nothing left that the next run
 # or the arm64 tests would take for done. Between them, runs that succeed,
 # which show the stand-ins make a tree, programs and a package, and that a
-# tree once made is kept.
+# tree once made is kept. The build's stand-in runs on what it makes the
+# arm64 build's own check of each program (arm64/machine.cmake), which is
+# also run alone, on a real x86-64 program and on an aarch64 header.
 . "$(dirname "$0")/../prologue.sh"
 
 arbre=$tmp/arbre
 dest=$arbre/build/arm64
 faux=$tmp/faux
-mkdir -p "$arbre/scripts/etapes" "$faux"
+mkdir -p "$arbre/scripts/etapes" "$arbre/cmake" "$arbre/arm64" "$faux"
 cp "$racine/scripts/arm64.sh" "$arbre/scripts/"
+cp "$racine/scripts/etapes/prologue.sh" "$racine/scripts/etapes/etape.sh" "$arbre/scripts/etapes/"
+cp "$racine/cmake/preset.cmake" "$arbre/cmake/"
+cp "$racine/arm64/machine.cmake" "$arbre/arm64/"
+cp "$racine/CMakePresets.json" "$arbre/"
 printf '#!/bin/sh\n' >"$arbre/scripts/etapes/dependances.sh"
-touch "$arbre/CMakePresets.json"
+cmake=$(command -v cmake)
+# programme FILE MACHINE: FILE, a program for MACHINE (aarch64: the
+# 64-bit ELF header of one; x86-64: a copy of this machine's sh). The
+# build's stand-in makes its programs with it too.
+cat >"$tmp/fonctions" <<'FIN'
+programme() {
+    if [ "$2" = aarch64 ]; then
+        printf '\177ELF\002\001\001\000\000\000\000\000\000\000\000\000\002\000\267\000' >"$1"
+    else
+        cp "$(command -v sh)" "$1"
+    fi
+}
+FIN
+. "$tmp/fonctions"
 
 # What the stand-ins do is told by files in $tmp: sources (the packages
 # the sources have), telechargement, depaquetage (present: that step
-# fails), machine and machine-paquet (what file says the programs and the
-# package's are), sans-resume (no ctest summary). Each call is logged in
-# appels.
+# fails), machine (what the build makes the programs for: aarch64 or
+# x86-64), machine-paquet (what file says the package's are), sans-resume
+# (no ctest summary). Each call is logged in appels.
 cat >"$faux/apt-cache" <<FIN
 #!/bin/sh
 echo "apt-cache \$*" >>"$tmp/appels"
@@ -64,12 +83,25 @@ case \$1 in
 *) exit 2 ;;
 esac
 FIN
+# The build: the programs, then each checked as the arm64 build's rule
+# does after linking it; reading the presets is cmake's own.
 cat >"$faux/cmake" <<FIN
 #!/bin/sh
+case "\$1" in -DPRESET=*) exec "$cmake" "\$@" ;; esac
 echo "cmake \$*" >>"$tmp/appels"
 case "\$1 \$2" in
 "--preset arm64") ;;
-"--build --preset") mkdir -p build/arm64/feu && cat "$tmp/machine" | tee build/arm64/feu/feu build/arm64/feu/feu-film >build/arm64/feu/feu-veille ;;
+"--build --preset")
+    . "$tmp/fonctions"
+    mkdir -p build/arm64/feu
+    statut=0
+    for p in feu feu-film feu-veille; do
+        programme build/arm64/feu/\$p "\$(cat "$tmp/machine")"
+        sh scripts/etapes/etape.sh arm64 build/arm64/feu/journal machine-\$p "checking that \$p is an aarch64 ELF" \\
+            "$cmake" -DPROGRAMME=build/arm64/feu/\$p -P arm64/machine.cmake || statut=1
+    done
+    exit \$statut
+    ;;
 *) exit 1 ;;
 esac
 FIN
@@ -92,7 +124,7 @@ chmod +x "$faux"/*
 bon() {
     rm -f "$tmp/telechargement" "$tmp/depaquetage" "$tmp/sans-resume" "$tmp/appels"
     printf '%s\n' liballegro4-dev libc6 >"$tmp/sources"
-    echo "ARM aarch64" >"$tmp/machine"
+    echo aarch64 >"$tmp/machine"
     echo "ARM aarch64" >"$tmp/machine-paquet"
 }
 
@@ -159,7 +191,7 @@ bon
 avant=$echecs
 echoue_avec "the build alone, without a tree" \
     "arm64.sh: no arm64 tree in $dest/sysroot: sh scripts/arm64.sh --preparer fetches it" --construire
-! grep -q "^apt" "$tmp/appels" || echoue "the build alone, without a tree: it ran $(grep "^apt" "$tmp/appels" | head -n 1)"
+! grep -qs "^apt" "$tmp/appels" || echoue "the build alone, without a tree: it ran $(grep "^apt" "$tmp/appels" | head -n 1)"
 [ "$echecs" -ne "$avant" ] || echo "ok: the build alone, without a tree"
 mv "$dest/sysroot.ailleurs" "$dest/sysroot"
 
@@ -199,14 +231,31 @@ grep -q "apt-get .* download" "$tmp/appels" || echoue "the run after: the packag
 [ -f "$dest/sysroot/.empreinte" ] || echoue "the run after: no tree"
 
 # Programs for another machine: they go, so that neither the tests nor the
-# next build take them.
+# next build take them, and the build's line is the one said.
 bon
 echo "x86-64" >"$tmp/machine"
 avant=$echecs
 echoue_avec "programs built for x86-64" \
-    "arm64.sh: checking that the programs are aarch64 ELF failed; see build/arm64/journal/programmes.log" --programmes
+    "arm64: checking that feu is an aarch64 ELF failed; see build/arm64/feu/journal/machine-feu.log" --programmes
 ni "programs built for x86-64" feu/feu feu/feu-film feu/feu-veille
+grep -q "is not a 64-bit ELF for aarch64" "$dest/feu/journal/machine-feu.log" 2>/dev/null ||
+    echoue "programs built for x86-64: the check's words are not in its log"
 [ "$echecs" -ne "$avant" ] || echo "ok: programs built for x86-64"
+
+# The check alone, as the arm64 build runs it after each link, on a copy
+# of a real x86-64 program and on an aarch64 header: the first goes, with a
+# failure, the second stays.
+avant=$echecs
+cp "$(command -v sh)" "$tmp/x86-64"
+if cmake -DPROGRAMME="$tmp/x86-64" -P "$racine/arm64/machine.cmake" >"$tmp/sortie" 2>&1; then
+    echoue "the check passed an x86-64 program"
+fi
+[ ! -e "$tmp/x86-64" ] || echoue "the check left the x86-64 program"
+programme "$tmp/aarch64" aarch64
+cmake -DPROGRAMME="$tmp/aarch64" -P "$racine/arm64/machine.cmake" >"$tmp/sortie" 2>&1 ||
+    echoue "the check refused an aarch64 header: $(cat "$tmp/sortie")"
+[ -e "$tmp/aarch64" ] || echoue "the check removed the aarch64 program"
+[ "$echecs" -ne "$avant" ] || echo "ok: the check alone, on x86-64 and aarch64"
 
 # The package, whole, then with its programs for another machine and
 # without its tests' summary: neither leaves a package beside the programs,

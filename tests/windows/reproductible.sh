@@ -1,15 +1,15 @@
 #!/bin/sh
 # scripts/windows.sh run twice, on two copies of the tree in two folders,
 # apart in time, the second with another umask and time zone: feu.exe, feu.scr, the
-# zip and SHA256SUMS must come out the same to the byte. Allegro, which
-# takes minutes, is the one already built, copied into each; the demo is
-# built from nothing each time.
+# zip and SHA256SUMS must come out the same to the byte. Each is built from
+# nothing, Allegro included, from the source the set-up fetched for the
+# tree, copied into each.
 # sh tests/windows/reproductible.sh [BUILD_FOLDER, default build/windows]
 . "$(dirname "$0")/../prologue.sh"
 windows=${1:-$racine/build/windows}
 
-[ -f "$windows/allegro/lib/liballeg.a" ] || {
-    echo "FAIL: no Allegro built in $windows/allegro: sh scripts/windows.sh builds it"
+ls "$windows"/allegro4.4_*.dsc "$windows"/allegro4.4_*.orig.tar.* >/dev/null 2>&1 || {
+    echo "FAIL: no Allegro source in $windows: sh scripts/windows.sh --preparer fetches it"
     exit 1
 }
 
@@ -20,13 +20,14 @@ construit() {
     shift
     mkdir -p "$dossier/build/windows"
     tar -C "$racine" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$dossier" -xf -
-    cp -a "$windows/allegro" "$dossier/build/windows/"
-    (cd "$dossier" && env "$@" sh scripts/windows.sh) >"$dossier.log" 2>&1 || {
+    cp "$windows"/allegro4.4_*.dsc "$windows"/allegro4.4_*.orig.tar.* "$dossier/build/windows/"
+    (cd "$dossier" && env "$@" sh scripts/windows.sh --construire) >"$dossier.log" 2>&1 || {
         echo "FAIL: windows.sh failed in $dossier:"
         cat "$dossier.log"
         # The step's own log, which the line above names.
-        journal=$(sed -n 's/.*; see \(build\/windows\/journal\/[^ ]*\.log\)$/\1/p' "$dossier.log" | tail -n 1)
-        [ -z "$journal" ] || tail -n 30 "$dossier/$journal"
+        journal=$(sed -n 's/.*; see \([^ ]*\/journal\/[^ ]*\.log\)$/\1/p' "$dossier.log" | tail -n 1)
+        case $journal in "" | /*) ;; *) journal=$dossier/$journal ;; esac
+        [ -z "$journal" ] || tail -n 30 "$journal"
         exit 1
     }
 }
