@@ -56,57 +56,6 @@ plus_recent() {
 fini=0
 a_la_fin '[ "$fini" -eq 1 ] || sans_zip'
 
-root=""
-[ "$(id -u)" -eq 0 ] || root="sudo"
-
-# apt-get source needs a deb-src entry for each suite the machine installs
-# from. Those it lacks go in a file of the project's own, with the same
-# mirror and the same key as the deb entry they go with.
-sources_debian() {
-    fichier=/etc/apt/sources.list.d/feu-deb-src.sources
-    presents=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Sources' | sort -u)
-    manquants=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY)' \
-                    'Identifier: Packages' 'Origin: Debian' | sort -u |
-                while read -r uri suite composant entree; do
-                    printf '%s\n' "$presents" | grep -qxF "$uri $suite $composant" ||
-                        echo "$uri $suite $composant $entree"
-                done)
-    if [ -n "$manquants" ]; then
-        echo "Adding deb-src entries in $fichier:"
-        printf '%s\n' "$manquants" | while read -r uri suite composant entree; do
-            echo
-            echo "Types: deb-src"
-            echo "URIs: $uri"
-            echo "Suites: $suite"
-            echo "Components: $composant"
-            cle_de "$entree"
-        done | $root tee -a "$fichier" || return 1
-        $root apt-get -o DPkg::Lock::Timeout=900 update
-    elif [ -z "$(apt-cache showsrc "$paquet" 2>/dev/null)" ]; then
-        $root apt-get -o DPkg::Lock::Timeout=900 update
-    fi
-}
-
-# The Signed-By of a sources entry, FILE:N as apt names it (the Nth stanza
-# of a .sources file, the Nth line of a .list file), as a deb822 field.
-cle_de() {
-    f=${1%:*} n=${1##*:}
-    case $f in
-    *.sources)
-        awk -v n="$n" '
-            /^[ \t]*$/ { if (dans) k++; dans = 0; suite = 0; next }
-            /^#/ { next }
-            { if (!dans) dans = 1 }
-            k + 1 == n && tolower($0) ~ /^signed-by:/ { print; suite = 1; next }
-            k + 1 == n && suite && /^[ \t]/ { print; next }
-            { suite = 0 }' "$f"
-        ;;
-    *)
-        sed -n "${n}p" "$f" | sed -n 's/.*[[ ]signed-by=\([^] ]*\).*/Signed-By: \1/p'
-        ;;
-    esac
-}
-
 # The orig tarball's sum and name, as the .dsc in $dest gives them.
 somme_allegro() {
     dsc=$(ls "$dest/${paquet}"_*.dsc 2>/dev/null) || return 1
@@ -143,7 +92,7 @@ source_allegro() (
 if [ "$preparer" -eq 1 ]; then
     etape paquets "installing the packages" sh scripts/etapes/dependances.sh --windows
     if ! source_presente; then
-        etape sources "adding deb-src entries for the machine's Debian mirror" sources_debian
+        etape sources "adding deb-src entries for the machine's Debian mirror" sh scripts/etapes/sources.sh "$paquet"
         etape telechargement "getting Allegro's source (apt-get source $paquet)" source_allegro
     fi
 fi
