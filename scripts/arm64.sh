@@ -167,7 +167,9 @@ echo "arm64.sh: $arbre/feu, $arbre/feu-film and $arbre/feu-veille are built"
 # - FEU_ARBRES: dh_shlibdeps reads the libraries' symbols files from the
 #   packages as unpacked above (dpkg-shlibdeps -S), dpkg's database having
 #   none for arm64.
-# The package's tests run at build time, under qemu with the tree's loader.
+# The package's tests run at build time, under qemu with the tree's loader;
+# those matching FEU_PAQUET_SAUF, a ctest -E pattern, are left out (the
+# test tree runs them itself).
 paquet=$racine/$dest/paquet
 rm -rf "$paquet" "$dest"/feu_*_arm64.* "$dest"/feu-dbgsym_*_arm64.deb
 mkdir -p "$paquet/feu"
@@ -205,6 +207,6 @@ tests=$(sed -n 's/.*\([0-9][0-9]*\)% tests passed, \([0-9]*\) tests failed out o
 mv $resultats "$dest/"
 deb=$(ls "$dest"/feu_*_arm64.deb)
 echo "arm64.sh: $deb ($(wc -c <"$deb") bytes) and its debug symbols built in $(( $(date +%s) - debut )) s;" \
-    "its tests under qemu: $tests"
+    "its tests under qemu: $tests${FEU_PAQUET_SAUF:+ (not those matching $FEU_PAQUET_SAUF)}"
 echo "arm64.sh: Depends: $(dpkg-deb -f "$deb" Depends)"
 rm -rf "$paquet"

@@ -49,7 +49,7 @@ if ! (cd "$paquet/feu" && dpkg-buildpackage -b -us -uc) >"$paquet/construction.l
     exit 1
 fi
 deb=$(ls "$paquet"/feu_*_"$(dpkg --print-architecture)".deb)
-echo "built $(basename "$deb") in $(( $(date +%s) - debut )) s, $(wc -c <"$deb") bytes"
+echo "built $(basename "$deb") in $(( $(date +%s) - debut )) s, $(wc -c <"$deb") bytes${DEB_BUILD_OPTIONS:+, with DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS}"
 
 echo "lintian:"
 lintian --fail-on error,warning "$paquet"/feu_*.changes

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Debian package for arm64 end to end, as scripts/arm64.sh makes it:
-# built against the arm64 tree, its own tests run under qemu, its programs
+# built against the arm64 tree, its tests run under qemu (less those that
+# FEU_PAQUET_SAUF names, which the test tree runs on arm64), its programs
 # aarch64 ELF; and the system as it was: the same foreign architectures
 # for dpkg, the same arm64 packages installed (none). Part of the test
 # command; the package and the logs stay in build/arm64/.
