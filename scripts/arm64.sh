@@ -29,11 +29,8 @@ racine=$PWD
 bref=1
 # The folders the preset names: the tree's, beside which the rest goes, and
 # the build's.
-preset() {
-    v=$(cmake -DPRESET=arm64 -DCLE="$1" -P cmake/preset.cmake) && echo "${v#"$racine"/}"
-}
-sysroot=$racine/$(preset FEU_SYSROOT)
-arbre=$(preset binaryDir)
+sysroot=$racine/$(preset_valeur arm64 FEU_SYSROOT)
+arbre=$(preset_valeur arm64 binaryDir)
 dest=$(dirname "${sysroot#"$racine"/}")
 journal=$dest/journal
 etat=$racine/$dest/apt

@@ -26,11 +26,8 @@ racine=$PWD
 bref=1
 # The folders the preset names: where the source is fetched and what ships
 # goes, and the build's.
-preset() {
-    v=$(cmake -DPRESET=windows -DCLE="$1" -P cmake/preset.cmake) && echo "${v#"$racine"/}"
-}
-dest=$(preset FEU_WINDOWS_SORTIE)
-arbre=$(preset binaryDir)
+dest=$(preset_valeur windows FEU_WINDOWS_SORTIE)
+arbre=$(preset_valeur windows binaryDir)
 journal=$dest/journal
 paquet=allegro4.4
 version=4.4.3.1

@@ -10,6 +10,10 @@
 #                     bref=1, says one line instead on standard error,
 #                     "$moi: WHAT failed; see LOG" ($moi: the script's name)
 #   arrete WHAT NAME  says that one line of NAME.log, and ends the script
+#   preset_valeur PRESET KEY
+#                     a value of CMakePresets.json's PRESET (binaryDir,
+#                     toolchainFile, a cache variable), relative to the
+#                     source tree, the current folder, when within it
 # The shell tests have theirs: tests/prologue.sh.
 set -eu
 tmp=$(mktemp -d)
@@ -49,4 +53,8 @@ etape() {
         fi
         exit 1
     }
+}
+
+preset_valeur() {
+    v=$(cmake -DPRESET="$1" -DCLE="$2" -P cmake/preset.cmake) && echo "${v#"$PWD"/}"
 }
