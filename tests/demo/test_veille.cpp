@@ -55,12 +55,15 @@ TEST_P(Veille, FollowsItsWindowsSize)
 }
 
 // Running, not stopped on a frame: its system's way of ending it ends it.
+// Only once its fire shows: the window's own colour is lit too, and on
+// Windows a preview whose window goes before the saver has made its own
+// has nothing to show, and ends with 1.
 TEST_P(Veille, EndsWhenItsSystemEndsIt)
 {
     Window w = GetParam()->hote(*this, 320, 240);
     ASSERT_NE(w, 0u);
     GetParam()->lance(*this, w, GRAINE_VEILLE, 0);
-    ASSERT_TRUE(attend_images(w)) << "no fire within 20 s: " << fichier("sortie");
+    ASSERT_TRUE(attend_feu(w)) << "no fire within 20 s: " << fichier("sortie");
     GetParam()->arrete(*this, w);
 }
 

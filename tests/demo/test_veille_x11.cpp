@@ -32,13 +32,15 @@ bool visible(Display *dpy, Window w)
     return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
 }
 
+const uint32_t GRIS = 0x808080;
+
 // Windows the test makes on the root, grey so that the black around the
 // page shows it was drawn; no window manager moves them.
 Window fenetre_grise(Display *dpy, int l, int h, int x = 0)
 {
     XSetWindowAttributes at;
     at.override_redirect = True;
-    at.background_pixel = 0x808080;
+    at.background_pixel = GRIS;
     Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), x, 0, l, h, 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWOverrideRedirect | CWBackPixel, &at);
     XMapWindow(dpy, w);
@@ -53,7 +55,7 @@ struct VeilleuseX11 : Veilleuse {
     std::string exe;
 
     VeilleuseX11(const std::string &n, Plateforme *p, std::vector<std::string> d, std::string e)
-        : Veilleuse(n, p, "1920x1080x24"), devant(std::move(d)), exe(std::move(e))
+        : Veilleuse(n, p, "1920x1080x24", GRIS), devant(std::move(d)), exe(std::move(e))
     {
         refus = {{{"--frobnicate"}, "frobnicate"}, {{"--delay", "10"}, "10"}, {{"--window-id", "fenetre"}, "fenetre"},
                  {{"--root", "--window-id", "0x400001"}, "--root"}};

@@ -815,7 +815,8 @@ struct VeilleuseWine : Veilleuse {
     pid_t fenetre_hote = 0;  // hote.exe
     std::string hwnd;
 
-    VeilleuseWine() : Veilleuse("wine", &wine, "1940x1100x24")
+    // hote.exe's window is white (WHITE_BRUSH).
+    VeilleuseWine() : Veilleuse("wine", &wine, "1940x1100x24", 0xffffff)
     {
         // The saver's own settings: it takes no others.
         delai = VEILLE_DELAI, rafales = VEILLE_RAFALES;

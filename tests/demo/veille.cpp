@@ -94,3 +94,15 @@ int Veille::ecarts(Window w, const Attendu &a, Capture &c)
     });
     return differents;
 }
+
+bool Veille::attend_feu(Window w)
+{
+    uint32_t fond = GetParam()->fond;
+    return jusqua(20s, [&] {
+        Capture c = capture(w);
+        for (uint32_t p : c.pixels)
+            if (p != 0 && p != fond)
+                return true;
+        return false;
+    });
+}

@@ -21,8 +21,12 @@ struct Veilleuse {
     Plateforme *plateforme;  // its X server's set-up, the demo's
     std::string ecran;       // the Xvfb screen of its suites
     int delai = VEILLE_ESSAI_DELAI, rafales = VEILLE_ESSAI_RAFALES;  // the pace and bursts it runs at
+    uint32_t fond;           // the colour of hote()'s window before the saver draws, 0xRRGGBB
 
-    Veilleuse(std::string n, Plateforme *p, std::string e) : nom(std::move(n)), plateforme(p), ecran(std::move(e)) {}
+    Veilleuse(std::string n, Plateforme *p, std::string e, uint32_t f)
+        : nom(std::move(n)), plateforme(p), ecran(std::move(e)), fond(f)
+    {
+    }
     virtual ~Veilleuse() = default;
     // Makes the window the saver is given, shown at l x h: the X window
     // its pixels show in.
@@ -74,4 +78,7 @@ public:
     // Waits until the window shows exactly this picture; the pixels that
     // differ when it does not.
     int ecarts(Window w, const Attendu &a, Capture &c);
+    // Waits up to 20 s for a pixel of fire the saver drew: lit, and not of
+    // the window's own colour, which is there before the saver is.
+    bool attend_feu(Window w);
 };
