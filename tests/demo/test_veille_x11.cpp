@@ -149,7 +149,8 @@ TEST_P(VeilleX11, SigstopAndSigcontDoItNoHarm)
     Window w = GetParam()->hote(*this, 320, 240);
     ASSERT_NE(w, 0u);
     GetParam()->lance(*this, w, 7, 0);
-    ASSERT_TRUE(attend_images(w)) << fichier("sortie");
+    // The grey of the window is lit too: fire, so that it stops mid-run.
+    ASSERT_TRUE(attend_feu(w)) << fichier("sortie");
     kill(demo, SIGSTOP);
     ASSERT_TRUE(jusqua(20s, [&] {
         siginfo_t info{};
@@ -182,7 +183,7 @@ TEST_P(VeilleX11, EachWindowHasAFireOfItsOwn)
         return jusqua(60s, [&] {
             c = capture(w);
             return !c.pixels.empty() && lit(c) > 0 &&
-                   std::find(c.pixels.begin(), c.pixels.end(), 0x808080u) == c.pixels.end();
+                   std::find(c.pixels.begin(), c.pixels.end(), GRIS) == c.pixels.end();
         });
     };
     Capture pa, pb;
